@@ -47,10 +47,12 @@ function(orvella_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   orvella_target_options(${name})
-  set(labels unit ${ARG_LABELS})
+  # The labels go on the test program's folder: a list given through the
+  # discovered tests' properties would keep only its first label.
+  set_property(DIRECTORY APPEND PROPERTY LABELS unit ${ARG_LABELS})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${ARG_ENV}"
+    PROPERTIES ENVIRONMENT "${ARG_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
