@@ -47,13 +47,20 @@ function(orvella_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   orvella_target_options(${name})
-  # The labels go on the test program's folder: a list given through the
-  # discovered tests' properties would keep only its first label.
-  set_property(DIRECTORY APPEND PROPERTY LABELS unit ${ARG_LABELS})
+  set(labels unit ${ARG_LABELS})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${ARG_ENV}"
     DISCOVERY_TIMEOUT 60)
+  # Labels and environment are lists, which gtest_discover_tests' PROPERTIES
+  # flattens (every label after the first would be read as a property name).
+  # A file that ctest includes after the discovered tests sets them instead.
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  set(props "LABELS [==[${labels}]==]")
+  if(ARG_ENV)
+    string(APPEND props " ENVIRONMENT [==[${ARG_ENV}]==]")
+  endif()
+  file(WRITE ${props_file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${props})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()
 
 # orvella_bench(NAME [DEPS libs...]) from every .cpp in the current folder.
