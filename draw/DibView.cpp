@@ -4,13 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "draw/PixelBuffer.h"
+#include "draw/PixelTables.h"
 
-// The grey value of a blue, green, red triple; the factors add up to 2^24, so
-// the sum stays below 2^32 in unsigned arithmetic.
-inline uint32_t GreyOf(uint32_t blue, uint32_t green, uint32_t red) {
-    return (blue * 0x1D4E5Eu + green * 0x962C23u + red * 0x4C857Fu) >> 24;
-}
+namespace {
 
 int FormatIndex(int bitCount) {
     switch (bitCount) {
@@ -150,7 +147,7 @@ inline uint32_t ReadColor(const Format& f, const uint8_t* row, int32_t x) {
 template <int Bits>
 inline void WriteColor(const Format& f, uint8_t* row, int32_t x, uint32_t argb) {
     if constexpr (Bits == 8) {
-        row[x] = static_cast<uint8_t>(GreyOf(argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF));
+        row[x] = static_cast<uint8_t>(Luma(argb & 0xFF, (argb >> 8) & 0xFF, (argb >> 16) & 0xFF));
     } else if constexpr (Bits == 16) {
         const uint32_t p = f.Pack16(argb);
         row[2 * x] = static_cast<uint8_t>(p);
@@ -266,36 +263,6 @@ struct ConverterTable {
     }
 };
 
-// Cuts an equal-size pair of rectangles to the destination's and the source's
-// bitmap, vertical first; false when nothing remains.
-bool ClipPair(RECT& d, RECT& s, const RECT& dClip, const RECT& sClip) {
-    auto axis = [](int32_t& d0, int32_t& d1, int32_t& s0, int32_t& s1, int32_t c0, int32_t c1, int32_t t0, int32_t t1) {
-        const int64_t len = std::min<int64_t>(int64_t{d1} - d0, int64_t{s1} - s0);
-        if (len <= 0) return false;
-        d1 = static_cast<int32_t>(d0 + len);
-        s1 = static_cast<int32_t>(s0 + len);
-        if (d0 < c0) {
-            s0 += c0 - d0;
-            d0 = c0;
-        }
-        if (d1 > c1) {
-            s1 -= d1 - c1;
-            d1 = c1;
-        }
-        if (s0 < t0) {
-            d0 += t0 - s0;
-            s0 = t0;
-        }
-        if (s1 > t1) {
-            d1 -= s1 - t1;
-            s1 = t1;
-        }
-        return d0 < d1;
-    };
-    return axis(d.top, d.bottom, s.top, s.bottom, dClip.top, dClip.bottom, sClip.top, sClip.bottom) &&
-           axis(d.left, d.right, s.left, s.right, dClip.left, dClip.right, sClip.left, sClip.right);
-}
-
 }  // namespace
 
 DibView::~DibView() {
@@ -385,7 +352,9 @@ int DibView::ConvertFrom(int32_t x, int32_t y, const DibView& source, const RECT
     RECT s = sourceRect ? *sourceRect : RECT{0, 0, source.Width(), source.Height()};
     RECT d{x, y, static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + s.right - s.left, INT32_MIN, INT32_MAX)),
            static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} + s.bottom - s.top, INT32_MIN, INT32_MAX))};
-    if (!ClipPair(d, s, RECT{0, 0, Width(), Height()}, RECT{0, 0, source.Width(), source.Height()})) return 1;
+    const RECT dstBounds{0, 0, Width(), Height()};
+    const RECT srcBounds{0, 0, source.Width(), source.Height()};
+    if (!ClipBlitRects(&d, &s, &dstBounds, &srcBounds)) return 1;
 
     static const ConverterTable table;
     const Converter convert = table.entries[FormatIndex(source.BitCount())][FormatIndex(BitCount())];
