@@ -169,7 +169,7 @@ TestDib MakeDib(int bits, int32_t width, int32_t height, const std::vector<std::
     h.biClrUsed =
         compression == BI_BITFIELDS ? static_cast<uint32_t>(table.size() - 3) : static_cast<uint32_t>(table.size());
     std::memcpy(dib.block.data(), &h, sizeof h);
-    std::memcpy(dib.block.data() + sizeof h, table.data(), 4 * table.size());
+    if (!table.empty()) std::memcpy(dib.block.data() + sizeof h, table.data(), 4 * table.size());
     uint8_t* pixels = dib.block.data() + sizeof h + 4 * table.size();
     for (int32_t y = 0; y < rows && y < static_cast<int32_t>(rowsTopFirst.size()); ++y) {
         const int32_t stored = height < 0 ? y : rows - 1 - y;
