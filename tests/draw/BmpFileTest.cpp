@@ -99,7 +99,8 @@ TEST(BmpFileTest, LocatesHeaderPixelsAndStride) {
     EXPECT_EQ(reinterpret_cast<uint8_t*>(h), file.data() + 14);
     EXPECT_EQ(offset, 54u);
     EXPECT_EQ(stride, 12u);
-    EXPECT_EQ(h->biSizeImage, 24u);
+    const uint32_t sizeImage = h->biSizeImage;  // a packed field at byte 34: read it by value
+    EXPECT_EQ(sizeImage, 24u);
 
     DibSection section = CreateDibSectionFromBmp(file.data(), file.size());
     ASSERT_TRUE(section.bitmap);
