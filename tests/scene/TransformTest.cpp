@@ -393,6 +393,31 @@ TEST_F(Transform, GroupWhoseCallbackDestroysItDoesNotUpdateItsChildren) {
     EXPECT_EQ(gCallbacks, 0);
 }
 
+namespace {
+void Throw(TransformNode*) {
+    ORVELLA_THROW("callback");
+}
+}  // namespace
+
+TEST_F(Transform, UpdateThatThrowsLeavesTheGroupUsable) {
+    gCallbacks = 0;
+    NodeOwner<TransformGroup> group(new TransformGroup);
+    TransformNode* thrower = new TransformNode;
+    thrower->UpdateCallback = Throw;
+    group->AddChild(thrower);
+    TransformNode* counter = new TransformNode;
+    counter->UpdateCallback = CountCallback;
+    group->AddChild(counter);
+
+    EXPECT_THROW(group->Update(), ExceptionHandle);
+    EXPECT_EQ(gCallbacks, 0);
+    // The interrupted walk is gone: removing children and walking again
+    // touches nothing of it.
+    thrower->Destroy();
+    group->Update();
+    EXPECT_EQ(gCallbacks, 1);
+}
+
 TEST_F(Transform, GetTransformGivesWhatWasAsked) {
     NodeOwner<TransformGroup> group(new TransformGroup);
     Matrix4 own = Matrix4::Identity();
