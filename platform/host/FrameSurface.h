@@ -45,8 +45,6 @@ public:
     // Ends the repaint: queues one redraw of the union of what was copied.
     virtual void EndPaint() = 0;
 
-    // The system's window colour as 0xFFRRGGBB.
-    virtual uint32_t WindowColor() const = 0;
     // Moves the pointer to a client position; false when it cannot.
     virtual bool SetCursorPos(int32_t x, int32_t y) = 0;
 };

@@ -18,7 +18,6 @@ public:
     bool BeginPaint() override;
     void CopyPixels(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* pixels, ptrdiff_t stride) override;
     void EndPaint() override;
-    uint32_t WindowColor() const override { return windowColor; }
     bool SetCursorPos(int32_t x, int32_t y) override;
 
     // The window's size changes (the image is cleared to 0) and the listener hears it.
@@ -30,8 +29,7 @@ public:
     uint32_t Pixel(int32_t x, int32_t y) const { return image_[static_cast<size_t>(y) * width_ + x]; }
     const std::vector<uint32_t>& Image() const { return image_; }
 
-    bool paintAllowed = true;  // BeginPaint fails when false
-    uint32_t windowColor = 0xFFFFFFFF;
+    bool paintAllowed = true;        // BeginPaint fails when false
     std::vector<FrameRect> copies;   // every CopyPixels, cut to the image
     std::vector<FrameRect> redraws;  // the union queued by each EndPaint that copied anything
     int32_t paints = 0;              // BeginPaint calls that succeeded
