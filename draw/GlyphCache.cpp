@@ -32,7 +32,9 @@ const host::GlyphImage& GlyphCache::Get(host::FontFace& face, const char* faceNa
     return glyphs_.emplace(std::move(key), std::move(image)).first->second;
 }
 
-void GlyphCache::Clear() { glyphs_.clear(); }
+void GlyphCache::Clear() {
+    glyphs_.clear();
+}
 
 void GlyphCache::SetEnabled(bool enabled) {
     enabled_ = enabled;

@@ -15,8 +15,7 @@ public:
 
     // The glyph of ch in face (opened from faceName at em). Never null: a
     // glyph no face has is an empty image with its advance.
-    const host::GlyphImage& Get(host::FontFace& face, const char* faceName, int32_t em, bool monochrome,
-                                char32_t ch);
+    const host::GlyphImage& Get(host::FontFace& face, const char* faceName, int32_t em, bool monochrome, char32_t ch);
 
     void Clear();
     // Off: every Get rasterises (the measurement of what the cache saves).

@@ -133,9 +133,9 @@ void DownsampleCoverage(uint8_t* top, ptrdiff_t stride, int32_t w, int32_t h) {
         for (int32_t i = 0; i < w; ++i) {
             const int32_t c = 4 * i;
             // The sum wraps in 8 bits, as the reduction's arithmetic does.
-            uint8_t s = static_cast<uint8_t>(r0[c] + r0[c + 1] + r0[c + 2] + r0[c + 3] + r1[c] + r1[c + 1] +
-                                             r1[c + 2] + r1[c + 3] + r2[c] + r2[c + 1] + r2[c + 2] + r2[c + 3] +
-                                             r3[c] + r3[c + 1] + r3[c + 2] + r3[c + 3]);
+            uint8_t s = static_cast<uint8_t>(r0[c] + r0[c + 1] + r0[c + 2] + r0[c + 3] + r1[c] + r1[c + 1] + r1[c + 2] +
+                                             r1[c + 3] + r2[c] + r2[c + 1] + r2[c + 2] + r2[c + 3] + r3[c] + r3[c + 1] +
+                                             r3[c + 2] + r3[c + 3]);
             out[i] = static_cast<uint8_t>(s | ((s >> 3) & 7));
         }
     }

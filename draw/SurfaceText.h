@@ -27,8 +27,7 @@ public:
     int DrawText(PixelBuffer& dst, int32_t x, int32_t y, const RECT* clip, const char* text,
                  const DrawParams* params) const;
     // DrawText compositing the mask in argb over the destination's alpha.
-    int DrawTextColor(PixelBuffer& dst, int32_t x, int32_t y, const RECT* clip, const char* text,
-                      uint32_t argb) const;
+    int DrawTextColor(PixelBuffer& dst, int32_t x, int32_t y, const RECT* clip, const char* text, uint32_t argb) const;
 
     // The flags of DrawTextColor's block.
     static constexpr uint32_t kColorFlags = DrawSourceAlpha | DrawColor | DrawDestAlpha;

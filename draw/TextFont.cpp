@@ -16,7 +16,9 @@ TextFont::TextFont(const char* faceName, int32_t height) {
     cp932::CopyBounded(description.faceName, sizeof(description.faceName), faceName ? faceName : "");
 }
 
-TextFont::~TextFont() { DeleteHandles(); }
+TextFont::~TextFont() {
+    DeleteHandles();
+}
 
 int TextFont::DeleteHandles() {
     int result = 0;

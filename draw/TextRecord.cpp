@@ -34,7 +34,9 @@ void TextRecord::SetBlock(void* owned) {
 
 namespace {
 
-const char* EmptyName() { return ""; }
+const char* EmptyName() {
+    return "";
+}
 HeroNameFn familySource = EmptyName;
 HeroNameFn givenSource = EmptyName;
 
@@ -69,8 +71,12 @@ void SetHeroNameSources(HeroNameFn family, HeroNameFn given) {
     familySource = family ? family : EmptyName;
     givenSource = given ? given : EmptyName;
 }
-const char* HeroFamilyNameText() { return familySource(); }
-const char* HeroGivenNameText() { return givenSource(); }
+const char* HeroFamilyNameText() {
+    return familySource();
+}
+const char* HeroGivenNameText() {
+    return givenSource();
+}
 
 TextRecord* ParseTextRecords(TextRecord* out, size_t capacity, const char* text) {
     if (capacity == 0) return out;

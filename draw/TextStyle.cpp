@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "draw/RasterOps.h"
 #include "draw/SurfaceText.h"
 
 namespace {
@@ -40,6 +39,14 @@ void ScrollUp(PixelBuffer& target, const RECT& areaIn, int32_t dy) {
     const size_t offset = static_cast<size_t>(area.left) * (target.bitCount / 8);
     for (int32_t row = area.top; row + dy < area.bottom; ++row)
         std::memmove(target.Row(row) + offset, target.Row(row + dy) + offset, bytes);
+}
+
+// Fills a rectangle of the pixels with 0 (transparent black).
+void ClearRect(PixelBuffer& target, RECT r) {
+    CutRect(&r, target.Bounds());
+    const size_t bytes = static_cast<size_t>(r.right - r.left) * (target.bitCount / 8);
+    const size_t offset = static_cast<size_t>(r.left) * (target.bitCount / 8);
+    for (int32_t row = r.top; row < r.bottom; ++row) std::memset(target.Row(row) + offset, 0, bytes);
 }
 
 }  // namespace
@@ -101,9 +108,7 @@ int DrawGlyph(PixelBuffer& target, const SurfaceText& text, TextStyle& style, ui
         style.y -= style.lineHeight;
         RECT strip{style.area.left, std::max(0, style.area.bottom - style.lineHeight), style.area.right,
                    style.area.bottom};
-        DrawParams clear;
-        clear.color = 0;
-        RasterOpsFor(target.bitCount).Fill(target, &strip, nullptr, nullptr, &clear);
+        ClearRect(target, strip);
         if (dirty) UnionRect(dirty, style.area);
         if (style.lineHeight <= 0) break;
     }
@@ -137,8 +142,8 @@ int DrawGlyph(PixelBuffer& target, const SurfaceText& text, TextStyle& style, ui
     const bool bold = style.effects & EffectBold, shadow = style.effects & EffectShadow;
     const int32_t w = style.advance + (bold ? 1 : 0) + (shadow ? 1 : 0);
     const int32_t h = style.lineHeight + (shadow ? 1 : 0);
-    RECT touched = (style.effects & EffectOutline) ? RECT{px - 1, py - 1, px + 1 + w, py + 1 + h}
-                                                   : RECT{px, py, px + w, py + h};
+    RECT touched = (style.effects & (EffectOutline | EffectHollow)) ? RECT{px - 1, py - 1, px + 1 + w, py + 1 + h}
+                                                                    : RECT{px, py, px + w, py + h};
     if (dirty) {
         UnionRect(dirty, touched);
         CutRect(dirty, target.Bounds());

@@ -33,9 +33,13 @@ int TextWriter::DrawString(void* context, uint32_t color, int32_t ms, const char
     return DrawRecords(context, color, ms, records.data(), callback, userData);
 }
 
-void SetTypingSkipFlagSource(int* const* source) { skipFlagSource = source; }
+void SetTypingSkipFlagSource(int* const* source) {
+    skipFlagSource = source;
+}
 
-bool TypingSkipped() { return skipFlagSource && *skipFlagSource && **skipFlagSource; }
+bool TypingSkipped() {
+    return skipFlagSource && *skipFlagSource && **skipFlagSource;
+}
 
 void CharacterWait(uint32_t ms) {
     const uint32_t start = host::Milliseconds();
@@ -47,7 +51,8 @@ void CharacterWait(uint32_t ms) {
     }
 }
 
-SurfaceTextWriter::SurfaceTextWriter(int32_t w, int32_t h) : font_(std::make_unique<TextFont>(kDefaultFace, kDefaultHeight)) {
+SurfaceTextWriter::SurfaceTextWriter(int32_t w, int32_t h)
+    : font_(std::make_unique<TextFont>(kDefaultFace, kDefaultHeight)) {
     style.Init();
     style.area = RECT{0, 0, w, h};
     style.color = 0xFFFFFFFF;

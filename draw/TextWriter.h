@@ -43,8 +43,8 @@ public:
     virtual int DrawRecords(void* context, uint32_t color, int32_t speed, TextRecord* records,
                             TextCharCallback callback, int userData) = 0;
     // Parses the text into records and types them.
-    virtual int DrawString(void* context, uint32_t color, int32_t speed, const char* text,
-                           TextCharCallback callback, int userData);
+    virtual int DrawString(void* context, uint32_t color, int32_t speed, const char* text, TextCharCallback callback,
+                           int userData);
     virtual int DrawRecordList(void* context, TextRecord* records) = 0;
     virtual int DrawRecord(void* context, const TextRecord& record) = 0;
     virtual uint32_t RunClickWait(int cursorSet, int channel) = 0;
@@ -56,9 +56,9 @@ public:
 
     TextCharCallback charCallback = nullptr;
     int callbackData = 0;
-    int32_t speed = 0;       // milliseconds per character
-    int32_t waitFlag = 0;    // the per-character wait is on
-    int32_t autoDelay = 0;   // auto-advance of the click wait in ms; negative = never
+    int32_t speed = 0;      // milliseconds per character
+    int32_t waitFlag = 0;   // the per-character wait is on
+    int32_t autoDelay = 0;  // auto-advance of the click wait in ms; negative = never
 };
 
 // The skip-typing flag: typing does not wait while *(*source) is non-zero.

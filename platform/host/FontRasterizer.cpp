@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 
-
 namespace host {
 namespace {
 
@@ -52,12 +51,16 @@ const Cp932Table& Table() {
 
 }  // namespace
 
-FontRasterizer* GetFontRasterizer() { return installed; }
+FontRasterizer* GetFontRasterizer() {
+    return installed;
+}
 void SetFontRasterizer(FontRasterizer* rasterizer) {
     installed = rasterizer;
     ++generation;
 }
-uint32_t FontRasterizerGeneration() { return generation; }
+uint32_t FontRasterizerGeneration() {
+    return generation;
+}
 
 char32_t Cp932ToUnicode(uint32_t code) {
     const Cp932Table& t = Table();

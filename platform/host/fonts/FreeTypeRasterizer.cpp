@@ -34,8 +34,12 @@ bool Convert(const char* to, const char* from, const std::string& in, std::strin
 
 // The Windows face names the game uses, in UTF-8: the alias file maps them.
 const char* const kAliasNames[] = {
-    reinterpret_cast<const char*>(u8"ＭＳ ゴシック"), reinterpret_cast<const char*>(u8"ＭＳ 明朝"),
-    reinterpret_cast<const char*>(u8"ＭＳ Ｐゴシック"), "MS Gothic", "MS Mincho", "MS PGothic",
+    reinterpret_cast<const char*>(u8"ＭＳ ゴシック"),
+    reinterpret_cast<const char*>(u8"ＭＳ 明朝"),
+    reinterpret_cast<const char*>(u8"ＭＳ Ｐゴシック"),
+    "MS Gothic",
+    "MS Mincho",
+    "MS PGothic",
 };
 
 bool IsJapanese(FcPattern* font) {
@@ -80,8 +84,7 @@ struct FreeTypeRasterizer::Impl {
     FcPattern* Match(const std::string& family, bool requireJapanese) {
         PatternPtr pattern(FcPatternCreate());
         if (!pattern.p) return nullptr;
-        if (!family.empty())
-            FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        if (!family.empty()) FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         if (family.empty()) {
             FcLangSet* langs = FcLangSetCreate();
             FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
@@ -184,6 +187,13 @@ public:
         const FT_Bitmap& bm = slot->bitmap;
         out.left = slot->bitmap_left;
         out.top = ascent_ - slot->bitmap_top;
+        // Keep the ink inside the 1-em cell the callers draw into: a glyph
+        // that pokes out of it by hinting is moved back where it fits.
+        if (out.top < 0) out.top = 0;
+        if (out.top + static_cast<int32_t>(bm.rows) > em_) out.top = std::max(0, em_ - static_cast<int32_t>(bm.rows));
+        if (out.left < 0) out.left = 0;
+        if (out.left + static_cast<int32_t>(bm.width) > out.advance && out.advance > 0)
+            out.left = std::max(0, out.advance - static_cast<int32_t>(bm.width));
         out.width = static_cast<int32_t>(bm.width);
         out.height = static_cast<int32_t>(bm.rows);
         out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
@@ -296,14 +306,17 @@ FreeTypeRasterizer::FreeTypeRasterizer(const std::string& aliasFile) : impl_(std
     impl_->config = FcInitLoadConfigAndFonts();
     if (impl_->config && !aliasFile.empty())
         impl_->aliasesLoaded =
-            FcConfigParseAndLoad(impl_->config, reinterpret_cast<const FcChar8*>(aliasFile.c_str()), FcTrue) ==
-            FcTrue;
+            FcConfigParseAndLoad(impl_->config, reinterpret_cast<const FcChar8*>(aliasFile.c_str()), FcTrue) == FcTrue;
 }
 
 FreeTypeRasterizer::~FreeTypeRasterizer() = default;
 
-bool FreeTypeRasterizer::Ready() const { return impl_->library && impl_->config; }
-bool FreeTypeRasterizer::AliasesLoaded() const { return impl_->aliasesLoaded; }
+bool FreeTypeRasterizer::Ready() const {
+    return impl_->library && impl_->config;
+}
+bool FreeTypeRasterizer::AliasesLoaded() const {
+    return impl_->aliasesLoaded;
+}
 
 std::vector<std::string> FreeTypeRasterizer::Catalogue() {
     std::vector<std::string> names;
