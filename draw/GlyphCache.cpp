@@ -1,5 +1,6 @@
 #include "draw/GlyphCache.h"
 
+#include <cstring>
 #include <functional>
 
 GlyphCache& GlyphCache::Instance() {
@@ -32,11 +33,29 @@ const host::GlyphImage& GlyphCache::Get(host::FontFace& face, const char* faceNa
     return glyphs_.emplace(std::move(key), std::move(image)).first->second;
 }
 
+const PixelBuffer* GlyphCache::FindMask(const char* faceName, int32_t em, bool antialias, uint32_t code) {
+    if (!enabled_) return nullptr;
+    auto it = masks_.find(Key{faceName ? faceName : "", em, antialias, code, host::FontRasterizerGeneration()});
+    return it == masks_.end() ? nullptr : &it->second.Buffer();
+}
+
+const PixelBuffer* GlyphCache::StoreMask(const char* faceName, int32_t em, bool antialias, uint32_t code,
+                                         const PixelBuffer& from, int32_t w, int32_t h) {
+    if (!enabled_ || w <= 0 || h <= 0 || w > from.width || h > from.height) return nullptr;
+    if (masks_.size() >= kCapacity) masks_.clear();
+    PixelImage mask(w, h, 8);
+    if (mask.Empty()) return nullptr;
+    for (int32_t y = 0; y < h; ++y) std::memcpy(mask.Buffer().Row(y), from.Row(y), static_cast<size_t>(w));
+    Key key{faceName ? faceName : "", em, antialias, code, host::FontRasterizerGeneration()};
+    return &masks_.insert_or_assign(std::move(key), std::move(mask)).first->second.Buffer();
+}
+
 void GlyphCache::Clear() {
     glyphs_.clear();
+    masks_.clear();
 }
 
 void GlyphCache::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    if (!enabled) glyphs_.clear();
+    if (!enabled) Clear();
 }

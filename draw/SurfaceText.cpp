@@ -151,10 +151,27 @@ int SurfaceText::DrawText(PixelBuffer& dst, int32_t x, int32_t y, const RECT* cl
     RECT dstRect{x, y, x + w, y + h};
     RECT srcRect{0, 0, w, h};
     if (clip && !ClipBlitRects(&dstRect, &srcRect, clip, nullptr)) return 1;
+    host::FontFace* face = font_->Handle(antialias_ ? 1 : 0);
+    if (!face) return 0;
+    const uint32_t flags = params ? params->flags : 0;
+    const RasterOps& ops = RasterOpsFor(dst.bitCount);
+    // One character alone (every glyph copy of typed text) is drawn from its
+    // finished mask once it has been made.
+    GlyphCache& cache = GlyphCache::Instance();
+    const size_t length = cp932::CharLength(text);
+    const bool single = text[length] == '\0';
+    uint32_t code = static_cast<unsigned char>(text[0]);
+    if (length == 2) code = code * 256 + static_cast<unsigned char>(text[1]);
+    const char* faceName = font_->description.faceName;
+    const int32_t em = face->EmHeight();
+    if (single) {
+        if (const PixelBuffer* mask = cache.FindMask(faceName, em, antialias_ != 0, code))
+            if (mask->width == w && mask->height == h)
+                return ops.Call(SelectRasterSlot(flags), dst, &dstRect, mask, &srcRect, params);
+    }
     const int32_t scale = antialias_ ? 4 : 1;
     PixelBuffer* work = GraphicsEnv::Instance()->WorkSurface(w * scale, h * scale);
     if (!work) return 0;
-    if (!font_->Handle(antialias_ ? 1 : 0)) return 0;
     // Everything that is reduced or drawn is cleared, so pixels of an earlier
     // text never reach this one (nor overflow the 4x4 sums).
     for (int32_t row = 0; row < h * scale; ++row) std::memset(work->Row(row), 0, static_cast<size_t>(w * scale));
@@ -165,8 +182,8 @@ int SurfaceText::DrawText(PixelBuffer& dst, int32_t x, int32_t y, const RECT* cl
     } else {
         RenderTextCoverage(*work, *font_, 0, -box.left, -box.top, area, text, 255);
     }
-    const uint32_t flags = params ? params->flags : 0;
-    return RasterOpsFor(dst.bitCount).Call(SelectRasterSlot(flags), dst, &dstRect, work, &srcRect, params);
+    if (single) cache.StoreMask(faceName, em, antialias_ != 0, code, *work, w, h);
+    return ops.Call(SelectRasterSlot(flags), dst, &dstRect, work, &srcRect, params);
 }
 
 int SurfaceText::DrawTextColor(PixelBuffer& dst, int32_t x, int32_t y, const RECT* clip, const char* text,
