@@ -12,7 +12,9 @@
 
 namespace pixel {
 
-inline uint32_t A(uint32_t p) { return p >> 24; }
+inline uint32_t A(uint32_t p) {
+    return p >> 24;
+}
 
 // mix(d, s, w) of the colour channels, two channels per multiplication; the
 // destination alpha stays.
@@ -33,7 +35,9 @@ inline uint32_t Mix4(uint32_t d, uint32_t s, uint32_t w) {
     return rb | (ag << 8);
 }
 
-inline uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+inline uint32_t Channel(uint32_t p, int shift) {
+    return (p >> shift) & 0xFF;
+}
 
 // The per-channel target of a blend mode before the mix (modes 3 to 6), plain form.
 template <int Mode>
@@ -76,11 +80,21 @@ inline uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t w) {
 
 // ---- MMX lanes ----
 
-inline __m64 Zero() { return _mm_setzero_si64(); }
-inline __m64 Unpack(uint32_t p) { return _mm_unpacklo_pi8(_mm_cvtsi32_si64(static_cast<int>(p)), Zero()); }
-inline uint32_t Pack(__m64 lanes) { return static_cast<uint32_t>(_mm_cvtsi64_si32(_mm_packs_pu16(lanes, lanes))); }
-inline __m64 Lanes(uint64_t v) { return _mm_cvtsi64_m64(static_cast<long long>(v)); }
-inline __m64 Splat(uint32_t w) { return _mm_set1_pi16(static_cast<short>(w)); }
+inline __m64 Zero() {
+    return _mm_setzero_si64();
+}
+inline __m64 Unpack(uint32_t p) {
+    return _mm_unpacklo_pi8(_mm_cvtsi32_si64(static_cast<int>(p)), Zero());
+}
+inline uint32_t Pack(__m64 lanes) {
+    return static_cast<uint32_t>(_mm_cvtsi64_si32(_mm_packs_pu16(lanes, lanes)));
+}
+inline __m64 Lanes(uint64_t v) {
+    return _mm_cvtsi64_m64(static_cast<long long>(v));
+}
+inline __m64 Splat(uint32_t w) {
+    return _mm_set1_pi16(static_cast<short>(w));
+}
 
 // d + floor((s - d) * w / 256) per lane: the low 16 bits of the product
 // shifted right hold the quotient modulo 256, and the byte-wise add wraps to

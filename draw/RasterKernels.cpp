@@ -10,7 +10,9 @@ namespace kernels {
 
 namespace {
 
-uint32_t* DstRow(const Rows& r, int32_t y) { return reinterpret_cast<uint32_t*>(r.dst + y * r.dstStride); }
+uint32_t* DstRow(const Rows& r, int32_t y) {
+    return reinterpret_cast<uint32_t*>(r.dst + y * r.dstStride);
+}
 const uint32_t* SrcRow(const Rows& r, int32_t y) {
     return reinterpret_cast<const uint32_t*>(r.src + y * r.srcStride);
 }
@@ -105,9 +107,8 @@ void BlendAlphaNormalMmx(const Rows& r, uint32_t opacity) {
     const uint8_t* mul = MulTable[opacity];
     for (int32_t y = 0; y < r.height; ++y) {
         const uint32_t* s = SrcRow(r, y);
-        MmxRow(DstRow(r, y), r.width, [&](__m64 d, int32_t x) {
-            return MixLanes(d, Unpack(s[x]), Lanes(WeightLanes[mul[A(s[x])]]));
-        });
+        MmxRow(DstRow(r, y), r.width,
+               [&](__m64 d, int32_t x) { return MixLanes(d, Unpack(s[x]), Lanes(WeightLanes[mul[A(s[x])]])); });
     }
     _mm_empty();
 }

@@ -58,10 +58,14 @@ void ColorMaskCompositeAvx2(const Rows& r, uint32_t color);
 template <class Fn>
 Fn Pick(KernelForm form, Fn plain, Fn mmx, Fn sse2, Fn avx2) {
     switch (form) {
-        case KernelForm::Avx2: return avx2;
-        case KernelForm::Sse2: return sse2;
-        case KernelForm::Mmx: return mmx;
-        default: return plain;
+        case KernelForm::Avx2:
+            return avx2;
+        case KernelForm::Sse2:
+            return sse2;
+        case KernelForm::Mmx:
+            return mmx;
+        default:
+            return plain;
     }
 }
 

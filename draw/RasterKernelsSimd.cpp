@@ -19,7 +19,9 @@ namespace kernels {
 
 namespace {
 
-uint32_t* DstRow(const Rows& r, int32_t y) { return reinterpret_cast<uint32_t*>(r.dst + y * r.dstStride); }
+uint32_t* DstRow(const Rows& r, int32_t y) {
+    return reinterpret_cast<uint32_t*>(r.dst + y * r.dstStride);
+}
 const uint32_t* SrcRow(const Rows& r, int32_t y) {
     return reinterpret_cast<const uint32_t*>(r.src + y * r.srcStride);
 }
@@ -83,8 +85,7 @@ AVX2_INLINE __m256i BlendAlpha8(__m256i d, __m256i s, __m256i opacity, bool opaq
     const __m256i alpha = _mm256_srli_epi32(s, 24);
     if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero))) == 0xFFFFFFFFu) return d;
     if (opaque &&
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) ==
-            0xFFFFFFFFu) {
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) == 0xFFFFFFFFu) {
         const __m256i high = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
         return _mm256_or_si256(_mm256_andnot_si256(high, s), _mm256_and_si256(high, d));
     }
@@ -286,9 +287,14 @@ void ColorMaskCompositeSse2(const Rows& r, uint32_t color) {
                 const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero)) == 0) continue;
             } else if (mask == 0xFFFFFFFFu && opaque) {
-                // Full coverage: OverWeightTable[a][255] = 255 and OverAlphaTable[a][255] = 255.
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), solid);
-                continue;
+                // Full coverage over alpha 0 or 255 gives the colour, opaque
+                // (OverWeightTable[a][255] is 255 there, not for every a).
+                const __m128i a = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x)), 24);
+                const __m128i ends = _mm_or_si128(_mm_cmpeq_epi32(a, zero), _mm_cmpeq_epi32(a, _mm_set1_epi32(255)));
+                if (_mm_movemask_epi8(ends) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), solid);
+                    continue;
+                }
             }
             for (int i = 0; i < 4; ++i) d[x + i] = MaskComposite1(d[x + i], color, mul, m[x + i]);
         }
@@ -312,8 +318,13 @@ AVX2_FN void ColorMaskCompositeAvx2(const Rows& r, uint32_t color) {
                 const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
                 if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(dv, 24), zero)) == 0) continue;
             } else if (mask == ~0ull && opaque) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), solid);
-                continue;
+                const __m256i a = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x)), 24);
+                const __m256i ends =
+                    _mm256_or_si256(_mm256_cmpeq_epi32(a, zero), _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255)));
+                if (static_cast<uint32_t>(_mm256_movemask_epi8(ends)) == 0xFFFFFFFFu) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), solid);
+                    continue;
+                }
             }
             for (int i = 0; i < 8; ++i) d[x + i] = MaskComposite1(d[x + i], color, mul, m[x + i]);
         }

@@ -9,20 +9,28 @@ using namespace raster;
 
 namespace {
 
-uint32_t* Row32(const Rows& r, int32_t y) { return reinterpret_cast<uint32_t*>(r.dst + y * r.dstStride); }
-const uint32_t* Src32(const Rows& r, int32_t y) { return reinterpret_cast<const uint32_t*>(r.src + y * r.srcStride); }
-const uint8_t* Src8(const Rows& r, int32_t y) { return r.src + y * r.srcStride; }
+uint32_t* Row32(const Rows& r, int32_t y) {
+    return reinterpret_cast<uint32_t*>(r.dst + y * r.dstStride);
+}
+const uint32_t* Src32(const Rows& r, int32_t y) {
+    return reinterpret_cast<const uint32_t*>(r.src + y * r.srcStride);
+}
+const uint8_t* Src8(const Rows& r, int32_t y) {
+    return r.src + y * r.srcStride;
+}
 
 // What the seven-mode kernels need besides the rows.
 struct KernelArgs {
-    uint32_t w;                 // constant weight (Blend)
-    uint32_t opacity;           // BlendAlpha
-    uint32_t color;             // FillBlend, ColorMask
-    const uint32_t* table;      // colour table of an 8-bit source
+    uint32_t w;             // constant weight (Blend)
+    uint32_t opacity;       // BlendAlpha
+    uint32_t color;         // FillBlend, ColorMask
+    const uint32_t* table;  // colour table of an 8-bit source
 };
 using ModeKernel = void (*)(const Rows&, const KernelArgs&);
 
-uint64_t WeightOf(uint32_t w) { return static_cast<uint64_t>(w) * 0x0000000100010001ull; }
+uint64_t WeightOf(uint32_t w) {
+    return static_cast<uint64_t>(w) * 0x0000000100010001ull;
+}
 
 // ---- Blend, 1:1 ----
 
@@ -98,8 +106,8 @@ template <int Mode>
 void BlendAlphaMmx(const Rows& r, const KernelArgs& k) {
     if constexpr (Mode == BlendNormal) {
         kernels::Pick<kernels::BlendAlphaFn>(Form(), kernels::BlendAlphaNormalMmx, kernels::BlendAlphaNormalMmx,
-                                             kernels::BlendAlphaNormalSse2, kernels::BlendAlphaNormalAvx2)(r,
-                                                                                                          k.opacity);
+                                             kernels::BlendAlphaNormalSse2,
+                                             kernels::BlendAlphaNormalAvx2)(r, k.opacity);
     } else {
         const uint8_t* mul = MulTable[k.opacity];
         for (int32_t y = 0; y < r.height; ++y) {
@@ -140,9 +148,8 @@ void FillBlendMmx(const Rows& r, const KernelArgs& k) {
 }
 
 constexpr ModeKernel kFillBlendKernels[7][2] = {
-    {FillBlendPlain<0>, FillBlendMmx<0>}, {FillBlendPlain<1>, FillBlendMmx<1>},
-    {FillBlendPlain<2>, FillBlendMmx<2>}, {FillBlendPlain<3>, FillBlendMmx<3>},
-    {FillBlendPlain<4>, FillBlendMmx<4>}, {FillBlendPlain<5>, FillBlendMmx<5>},
+    {FillBlendPlain<0>, FillBlendMmx<0>}, {FillBlendPlain<1>, FillBlendMmx<1>}, {FillBlendPlain<2>, FillBlendMmx<2>},
+    {FillBlendPlain<3>, FillBlendMmx<3>}, {FillBlendPlain<4>, FillBlendMmx<4>}, {FillBlendPlain<5>, FillBlendMmx<5>},
     {FillBlendPlain<6>, FillBlendMmx<6>},
 };
 
@@ -171,9 +178,8 @@ void ColorMaskMmx(const Rows& r, const KernelArgs& k) {
 }
 
 constexpr ModeKernel kColorMaskKernels[7][2] = {
-    {ColorMaskPlain<0>, ColorMaskMmx<0>}, {ColorMaskPlain<1>, ColorMaskMmx<1>},
-    {ColorMaskPlain<2>, ColorMaskMmx<2>}, {ColorMaskPlain<3>, ColorMaskMmx<3>},
-    {ColorMaskPlain<4>, ColorMaskMmx<4>}, {ColorMaskPlain<5>, ColorMaskMmx<5>},
+    {ColorMaskPlain<0>, ColorMaskMmx<0>}, {ColorMaskPlain<1>, ColorMaskMmx<1>}, {ColorMaskPlain<2>, ColorMaskMmx<2>},
+    {ColorMaskPlain<3>, ColorMaskMmx<3>}, {ColorMaskPlain<4>, ColorMaskMmx<4>}, {ColorMaskPlain<5>, ColorMaskMmx<5>},
     {ColorMaskPlain<6>, ColorMaskMmx<6>},
 };
 
@@ -286,9 +292,8 @@ void CopyStretch(const StretchRows& r, int bits, bool bilinear, bool mmx) {
         StretchWalk(r, [&](uint8_t* dp, const uint8_t* s, const uint8_t*, uint32_t) {
             auto* d = reinterpret_cast<uint32_t*>(dp);
             if (bits == 32)
-                StretchColumns(r, [&](int32_t i, int32_t x, uint32_t) {
-                    d[i] = reinterpret_cast<const uint32_t*>(s)[x];
-                });
+                StretchColumns(r,
+                               [&](int32_t i, int32_t x, uint32_t) { d[i] = reinterpret_cast<const uint32_t*>(s)[x]; });
             else
                 StretchColumns(r, [&](int32_t i, int32_t x, uint32_t) { d[i] = table[s[x]]; });
         });
@@ -345,7 +350,8 @@ void BlendAlphaStretch(const StretchRows& r, int kind, uint32_t opacity, bool mm
             } else {
                 Quad q = QuadAt(s, s2, x);
                 if (kind == 1) FixTransparent(q.tl, q.tr, q.bl, q.br);
-                p = mmx ? Pack(BilinearLanes(q.tl, q.tr, q.bl, q.br, fx, fy)) : Bilinear(q.tl, q.tr, q.bl, q.br, fx, fy);
+                p = mmx ? Pack(BilinearLanes(q.tl, q.tr, q.bl, q.br, fx, fy))
+                        : Bilinear(q.tl, q.tr, q.bl, q.br, fx, fy);
             }
             const uint32_t v = mul[A(p)];
             const uint64_t lanes = kind == 2 ? WeightLanesCut[v] : WeightLanes[v];
@@ -553,8 +559,8 @@ int RasterOps32::Fill(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer*,
     Rows r;
     if (!ClipFill(dst, dstRect ? *dstRect : dst.Bounds(), &r)) return 1;
     const uint32_t color = params ? params->color : 0;
-    kernels::Pick<kernels::FillFn>(Form(), kernels::FillPlain, kernels::FillMmx, kernels::FillSse2,
-                                   kernels::FillAvx2)(r, color);
+    kernels::Pick<kernels::FillFn>(Form(), kernels::FillPlain, kernels::FillMmx, kernels::FillSse2, kernels::FillAvx2)(
+        r, color);
     return 1;
 }
 
@@ -631,8 +637,8 @@ int RasterOps32::FillComposite(PixelBuffer& dst, const RECT* dstRect, const Pixe
     return 1;
 }
 
-int RasterOps32::ColorMaskComposite(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src,
-                                    const RECT* srcRect, const DrawParams* params) const {
+int RasterOps32::ColorMaskComposite(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
+                                    const DrawParams* params) const {
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     if (a.source->bitCount != 8 || a.params.Mode() != BlendNormal) return 0;
     if (IsStretched(&a.dst, &a.src)) return 0;
@@ -652,8 +658,7 @@ int RasterOps32::Transition(PixelBuffer& dst, const RECT* dstRect, const PixelBu
     const uint32_t level = p.color, vague = static_cast<uint32_t>(p.vague);
     const bool sourceAlpha = p.flags & DrawSourceAlpha;
     if (level == 256) {
-        return sourceAlpha ? BlendAlpha(dst, dstRect, src, srcRect, params)
-                           : Blend(dst, dstRect, src, srcRect, params);
+        return sourceAlpha ? BlendAlpha(dst, dstRect, src, srcRect, params) : Blend(dst, dstRect, src, srcRect, params);
     }
     if (IsStretched(&a.dst, &a.src) || level > 512 || vague > 511 || a.source->bitCount != 32) return 0;
     if (level == 0 || level == 512) return 1;

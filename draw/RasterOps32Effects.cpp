@@ -72,8 +72,8 @@ void BlurRows(const Rows& r, const PixelBuffer& src, int32_t left, int32_t top, 
     }
 }
 
-void BlurMaskRows(const Rows& r, const PixelBuffer& mask, int32_t left, int32_t top, int32_t radius,
-                  uint32_t color, uint32_t opacity) {
+void BlurMaskRows(const Rows& r, const PixelBuffer& mask, int32_t left, int32_t top, int32_t radius, uint32_t color,
+                  uint32_t opacity) {
     const PlainAverage avg(2 * static_cast<uint32_t>(radius) + 1);
     const uint8_t* mul = MulTable[opacity];
     for (int32_t y = 0; y < r.height; ++y) {
@@ -209,15 +209,15 @@ int RasterOps32::Blur(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* 
     Rows r;
     RECT s;
     if (!Clip1to1(dst, a.dst, *a.source, a.src, &r, &s)) return 1;
-    const BlurKind kind = (p.flags & DrawSourceAlpha)                           ? AlphaBlur
+    const BlurKind kind = (p.flags & DrawSourceAlpha)                       ? AlphaBlur
                           : (opacity == 255 && !(p.flags & DrawForceBlend)) ? CopyBlur
                                                                             : OpacityBlur;
     BlurRows(r, *a.source, s.left, s.top, p.blurRadius, kind, opacity, GraphicsEnv::Instance()->Use3DNowKernels());
     return 1;
 }
 
-int RasterOps32::ColorBlurredMask(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src,
-                                  const RECT* srcRect, const DrawParams* params) const {
+int RasterOps32::ColorBlurredMask(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
+                                  const DrawParams* params) const {
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     const DrawParams& p = a.params;
     if (p.blurRadius == 0) {
@@ -270,9 +270,7 @@ int RasterOps32::GainOffset(PixelBuffer& dst, const RECT* dstRect, const PixelBu
     if (UseMmx() && gainB <= 257 && gainG <= 257 && gainR <= 257) {
         const __m64 gains = _mm_set_pi16(0, short(gainR), short(gainG), short(gainB));
         const __m64 offsets = _mm_set_pi16(0, short(offR), short(offG), short(offB));
-        FilterMmx(r, v, [&](__m64 px) {
-            return _mm_adds_pi16(_mm_srli_pi16(_mm_mullo_pi16(px, gains), 7), offsets);
-        });
+        FilterMmx(r, v, [&](__m64 px) { return _mm_adds_pi16(_mm_srli_pi16(_mm_mullo_pi16(px, gains), 7), offsets); });
     } else {
         FilterPlain(r, v, [&](uint32_t px) {
             return GainChannel(px & 0xFF, gainB, offB) | (GainChannel((px >> 8) & 0xFF, gainG, offG) << 8) |

@@ -110,8 +110,7 @@ int RasterOps8::CopyChannels(PixelBuffer& dst, const RECT* dstRect, const PixelB
     for (int32_t y = 0; y < r.height; ++y) {
         uint8_t* d = r.dst + y * r.dstStride;
         const auto* p = reinterpret_cast<const uint32_t*>(r.src + y * r.srcStride);
-        for (int32_t x = 0; x < r.width; ++x)
-            d[x] = static_cast<uint8_t>(((p[x] & mask) >> shift) | (d[x] & ~k));
+        for (int32_t x = 0; x < r.width; ++x) d[x] = static_cast<uint8_t>(((p[x] & mask) >> shift) | (d[x] & ~k));
     }
     return 1;
 }

@@ -30,8 +30,12 @@ inline Args Resolve(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* sr
     return a;
 }
 
-inline KernelForm Form() { return GraphicsEnv::Instance()->Form(); }
-inline bool UseMmx() { return Form() >= KernelForm::Mmx; }
+inline KernelForm Form() {
+    return GraphicsEnv::Instance()->Form();
+}
+inline bool UseMmx() {
+    return Form() >= KernelForm::Mmx;
+}
 
 // Clips an equal-size pair and describes its rows. The source rectangle comes
 // back normalised in *srcOut when given.
@@ -121,6 +125,8 @@ inline void StretchColumns(const StretchRows& r, F&& f) {
         f(i, static_cast<int32_t>(x >> 32), static_cast<uint32_t>(x) >> 24);
 }
 
-inline bool ModeIsValid(const DrawParams& p) { return p.Mode() < BlendModeCount; }
+inline bool ModeIsValid(const DrawParams& p) {
+    return p.Mode() < BlendModeCount;
+}
 
 }  // namespace raster

@@ -4,7 +4,9 @@
 
 namespace {
 
-int FloorDiv256(int v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
+int FloorDiv256(int v) {
+    return v >= 0 ? v / 256 : -((-v + 255) / 256);
+}
 
 // The mix rule over every destination, source and weight, in both forms, with
 // neighbouring channels moving in opposite directions.
@@ -23,8 +25,8 @@ TEST(Mix, ExhaustiveBothForms) {
                 const uint32_t mmx = pixel::Pack(pixel::MixLanes(pixel::Unpack(D), pixel::Unpack(S), lanes));
                 if (plain != expected || mmx != expected) {
                     _mm_empty();
-                    FAIL() << "d=" << d << " s=" << s << " v=" << v << " plain=" << std::hex << plain
-                           << " mmx=" << mmx << " expected=" << expected;
+                    FAIL() << "d=" << d << " s=" << s << " v=" << v << " plain=" << std::hex << plain << " mmx=" << mmx
+                           << " expected=" << expected;
                 }
             }
         }

@@ -21,10 +21,14 @@ enum class AlphaClass { Transparent, Opaque, Ramp, Random, Sprite };
 
 inline uint32_t AlphaFor(AlphaClass c, int x, int y, uint32_t random) {
     switch (c) {
-        case AlphaClass::Transparent: return 0;
-        case AlphaClass::Opaque: return 255;
-        case AlphaClass::Ramp: return static_cast<uint32_t>((x * 7 + y * 13) & 0xFF);
-        case AlphaClass::Random: return random >> 24;
+        case AlphaClass::Transparent:
+            return 0;
+        case AlphaClass::Opaque:
+            return 255;
+        case AlphaClass::Ramp:
+            return static_cast<uint32_t>((x * 7 + y * 13) & 0xFF);
+        case AlphaClass::Random:
+            return random >> 24;
         case AlphaClass::Sprite: {
             const int k = (x / 8 + y) % 4;
             return k < 2 ? 0 : k == 2 ? 255 : static_cast<uint32_t>((x * 11) & 0xFF);
@@ -47,8 +51,8 @@ inline void Paint8(PixelBuffer& b, uint32_t seed) {
     for (int y = 0; y < b.height; ++y)
         for (int x = 0; x < b.width; ++x) {
             const uint32_t r = g.Next();
-            // Plenty of 0 and 255 next to partial coverage, like glyph masks.
-            const uint32_t k = r & 3;
+            // Runs of 0 and 255 next to partial coverage, like glyph masks.
+            const uint32_t k = static_cast<uint32_t>((x / 8 + y) % 4);
             b.Pixel8(x, y) = static_cast<uint8_t>(k == 0 ? 0 : k == 1 ? 255 : (r >> 8) & 0xFF);
         }
 }
