@@ -308,6 +308,11 @@ int ArchiveBase::SelectEntry(const char* path) {
     return 1;
 }
 
+void ArchiveBase::EndEntry() {
+    current_ = -1;
+    currentPath_.clear();
+}
+
 uint32_t ArchiveBase::GetStoredSize() {
     return current_ < 0 ? 0 : RecordAt(index_, current_).stored;
 }

@@ -43,7 +43,9 @@ public:
     void ReservedA() override {}
     int32_t FindEntry(const void* entries, int32_t count, const char* path) override;
     int SelectEntry(const char* path) override;
-    void EndEntry() override {}
+    // Leaves no entry selected, so that a finished read cannot be mistaken
+    // for a selection.
+    void EndEntry() override;
     uint32_t GetStoredSize() override;
     uint32_t GetUnpackedSize() override;
     void ReadDecode(void* destination) override;
