@@ -2,7 +2,9 @@
 
 DirectMusicPlayer::DirectMusicPlayer() = default;
 
-DirectMusicPlayer::~DirectMusicPlayer() { ReleaseAll(); }
+DirectMusicPlayer::~DirectMusicPlayer() {
+    ReleaseAll();
+}
 
 int DirectMusicPlayer::Init(host::AudioDevice* device, void* /*window*/) {
     device_ = device;

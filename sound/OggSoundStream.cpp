@@ -58,19 +58,29 @@ int SeekCallback(void* data, ogg_int64_t offset, int origin) {
     return source->Tell() == target ? 0 : -1;
 }
 
-int CloseCallback(void*) { return 0; }
+int CloseCallback(void*) {
+    return 0;
+}
 
-long TellCallback(void* data) { return static_cast<long>(static_cast<OggDecoderBlock*>(data)->source->Tell()); }
+long TellCallback(void* data) {
+    return static_cast<long>(static_cast<OggDecoderBlock*>(data)->source->Tell());
+}
 
 const ov_callbacks kCallbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
 
 }  // namespace
 
-OggSoundStream::OggSoundStream(ByteSource* source) : decoder_(new OggDecoderBlock()) { source_ = source; }
+OggSoundStream::OggSoundStream(ByteSource* source) : decoder_(new OggDecoderBlock()) {
+    source_ = source;
+}
 
-OggSoundStream::~OggSoundStream() { Close(); }
+OggSoundStream::~OggSoundStream() {
+    Close();
+}
 
-SoundStream* NewOggSoundStream(ByteSource* source) { return new OggSoundStream(source); }
+SoundStream* NewOggSoundStream(ByteSource* source) {
+    return new OggSoundStream(source);
+}
 
 void OggSoundStream::Close() {
     if (opened_) ov_clear(&decoder_->file);

@@ -15,7 +15,9 @@ namespace {
 
 SoundChannel channels[kChannelCount];
 
-bool ValidChannel(int number) { return number >= 0 && number < kChannelCount; }
+bool ValidChannel(int number) {
+    return number >= 0 && number < kChannelCount;
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ int FindFreeChannel() {
     return -1;
 }
 
-SoundChannel* GetChannel(int number) { return ValidChannel(number) ? &channels[number] : nullptr; }
+SoundChannel* GetChannel(int number) {
+    return ValidChannel(number) ? &channels[number] : nullptr;
+}
 
 void ReleaseChannel(SoundChannel* channel) {
     if (!channel) return;

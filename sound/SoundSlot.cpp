@@ -15,7 +15,9 @@ uint32_t Le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 // A failed parse gives no half result: every output is empty again.
 int ParseFailed(host::WaveFormat* format, const uint8_t** samples, uint32_t* sampleSize) {
@@ -38,9 +40,13 @@ void ClearSoundSlots() {
     for (auto& d : duplicates) d = nullptr;
 }
 
-SoundSlot* GetSoundSlot(int slot) { return slot >= 0 && slot < kSoundSlotCount ? &slots[slot] : nullptr; }
+SoundSlot* GetSoundSlot(int slot) {
+    return slot >= 0 && slot < kSoundSlotCount ? &slots[slot] : nullptr;
+}
 
-host::AudioBuffer** GetDuplicateSlots() { return duplicates; }
+host::AudioBuffer** GetDuplicateSlots() {
+    return duplicates;
+}
 
 int ParseWave(const uint8_t* data, uint32_t size, host::WaveFormat* format, const uint8_t** samples,
               uint32_t* sampleSize) {

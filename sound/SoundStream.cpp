@@ -28,7 +28,8 @@ int SoundStream::Start(SoundChannel* channel, uint32_t rateFactor, int32_t atten
     // The buffer plays rateFactor / 4096 times as fast (and as high); the
     // segments stay sized from the sound's own rate.
     channel->format = format_;
-    channel->format.samplesPerSec = static_cast<uint32_t>((static_cast<uint64_t>(format_.samplesPerSec) * rateFactor) >> 12);
+    channel->format.samplesPerSec =
+        static_cast<uint32_t>((static_cast<uint64_t>(format_.samplesPerSec) * rateFactor) >> 12);
     channel->format.avgBytesPerSec =
         static_cast<uint32_t>((static_cast<uint64_t>(format_.avgBytesPerSec) * rateFactor) >> 12);
     ComputeSizes(channel);

@@ -41,10 +41,16 @@ void DropDevice() {
 
 }  // namespace
 
-void SetSoundThreadStartForTesting(SoundThreadStart mode) { threadStart = mode; }
+void SetSoundThreadStartForTesting(SoundThreadStart mode) {
+    threadStart = mode;
+}
 
-host::AudioDevice* GetSoundDevice() { return device.get(); }
-int32_t GetStreamSize() { return streamSize; }
+host::AudioDevice* GetSoundDevice() {
+    return device.get();
+}
+int32_t GetStreamSize() {
+    return streamSize;
+}
 
 int32_t InitSound(void* window, const SoundParams& params) {
     ClearSoundSlots();
@@ -147,10 +153,16 @@ void ShutdownSound() {
     directMusicAvailable = 0;
 }
 
-int IsSoundEnabled() { return soundAvailable; }
+int IsSoundEnabled() {
+    return soundAvailable;
+}
 
-void LockSound() { threadState.lock.lock(); }
-void UnlockSound() { threadState.lock.unlock(); }
+void LockSound() {
+    threadState.lock.lock();
+}
+void UnlockSound() {
+    threadState.lock.unlock();
+}
 
 void SetMasterVolume(int32_t attenuation) {
     if (device) device->Mixer().SetMasterVolume(attenuation);

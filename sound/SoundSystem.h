@@ -11,8 +11,8 @@ class AudioDevice;
 
 // What start-up asks of the sound system.
 struct SoundParams {
-    int32_t enabled = 1;       // 0: no sound at all
-    int32_t rate = 44100;      // output samples per second (44100, 22050 or 11025)
+    int32_t enabled = 1;   // 0: no sound at all
+    int32_t rate = 44100;  // output samples per second (44100, 22050 or 11025)
     int32_t channels = 2;
     int32_t bits = 16;
     int32_t level = 2;         // cooperative level

@@ -12,7 +12,9 @@ namespace flag = SoundChannelFlag;
 
 namespace {
 
-uint32_t FramesFor(double segments) { return static_cast<uint32_t>(segments * kSegmentFrames); }
+uint32_t FramesFor(double segments) {
+    return static_cast<uint32_t>(segments * kSegmentFrames);
+}
 
 }  // namespace
 
@@ -49,8 +51,8 @@ TEST_F(SoundTest, ChannelTable) {
         int exhaustedAfter;  // passes until Exhausted is set (0: set by priming)
         int freedIn;         // pass that frees the channel; 0: still playing after 40 passes
     } cases[] = {
-        {0.5, false, 4, 0, 1},  {1.2, false, 4, 0, 2},   {3, false, 4, 0, 3},    {10, false, 4, 6, 10},
-        {16, false, 4, 12, 16}, {0.5, true, 4, 0, 0},    {1.2, true, 4, 0, 0},   {3, true, 3, 0, 0},
+        {0.5, false, 4, 0, 1},  {1.2, false, 4, 0, 2}, {3, false, 4, 0, 3},  {10, false, 4, 6, 10},
+        {16, false, 4, 12, 16}, {0.5, true, 4, 0, 0},  {1.2, true, 4, 0, 0}, {3, true, 3, 0, 0},
         {10, true, 4, 6, 0},    {16, true, 4, 12, 0},
     };
     ASSERT_EQ(Start(Params()), 0);
@@ -212,7 +214,8 @@ TEST_F(SoundTest, ADamagedStreamEndsWithoutHanging) {
     ASSERT_EQ(Start(Params()), 0);
     std::string bytes = soundgen::MakeOggVorbis(2, kRate, FramesFor(8));
     // Damage the audio pages (the headers stay whole).
-    for (size_t i = bytes.size() * 6 / 10; i < bytes.size() * 8 / 10; i += 7) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    for (size_t i = bytes.size() * 6 / 10; i < bytes.size() * 8 / 10; i += 7)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
     const std::string path = dir_.File("bad.ogg");
     testing_support::WriteFile(path, bytes);
     ASSERT_LT(DecodeFile(path).size(), FramesFor(8) * 2u);  // the damage loses samples

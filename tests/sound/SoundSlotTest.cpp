@@ -12,7 +12,9 @@ using soundgen::RiffWave;
 
 namespace {
 
-const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 std::string Le32(uint32_t v) {
     std::string s(4, '\0');

@@ -41,9 +41,8 @@ TEST_F(SoundTest, FailedSetUpStepsShowTheirBoxAndReturnTheResult) {
     const struct {
         int step;
         const char* text;
-    } cases[] = {{0, "SetCooperativeLevel(88780096)"},
-                 {1, "CreatePrimaryBuffer(88780096)"},
-                 {2, "SetPrimaryFormat(88780096)"}};
+    } cases[] = {
+        {0, "SetCooperativeLevel(88780096)"}, {1, "CreatePrimaryBuffer(88780096)"}, {2, "SetPrimaryFormat(88780096)"}};
     for (const auto& c : cases) {
         boxes_.shown.clear();
         device_ = std::make_shared<host::HeadlessAudioDevice>();
@@ -112,9 +111,7 @@ TEST_F(SoundTest, TheMusicPerformanceIsNotAvailable) {
 }
 
 TEST_F(SoundTest, StreamSizeIsKeptSane) {
-    const struct {
-        int32_t given, used;
-    } cases[] = {{-3, 4}, {0, 1}, {1, 1}, {4, 4}, {1000000, kMaxStreamSize}};
+    const struct { int32_t given, used; } cases[] = {{-3, 4}, {0, 1}, {1, 1}, {4, 4}, {1000000, kMaxStreamSize}};
     for (const auto& c : cases) {
         SoundParams p = Params();
         p.streamSize = c.given;
