@@ -148,12 +148,12 @@ TEST_F(GlyphTest, ScrollOnlyInsideTheArea) {
 TEST_F(GlyphTest, ScrollCallbackKeepsThePixels) {
     PixelBuffer& b = target.Buffer();
     b.Pixel32(0, 20) = 7;
-    b.Pixel32(0, 60) = 9;
+    b.Pixel32(100, 60) = 9;
     style.callback = [](TextStyle*, PixelBuffer*, GlyphEvent e, uint32_t) { return e == GlyphScroll ? 1 : 0; };
     style.y = 64;
     DrawGlyph(b, text, style, '.', &dirty);
     EXPECT_EQ(b.Pixel32(0, 20), 7u) << "not moved";
-    EXPECT_EQ(b.Pixel32(0, 60), 0u) << "the last line is still cleared";
+    EXPECT_EQ(b.Pixel32(100, 60), 0u) << "the last line is still cleared";
     EXPECT_EQ(style.y, 48);
 }
 
