@@ -25,6 +25,8 @@ protected:
         ASSERT_EQ(root.View().Attach(&frame), 1);
         root.View().SetBackgroundColor(kBackground);
     }
+    // Scene children end with their parent's Close, not with its destructor.
+    void TearDown() override { root.Close(); }
     void Frame() { ASSERT_EQ(root.View().RenderFrame(nullptr, 0), 1); }
     uint32_t At(int32_t x, int32_t y) const { return frame.Pixel(x, y); }
 
