@@ -4,6 +4,7 @@
 #include "foundation/ACT.h"
 #include "foundation/Cp932.h"
 #include "foundation/FrameStep.h"
+#include "foundation/InputState.h"
 #include "foundation/Random.h"
 #include "foundation/ScriptException.h"
 #include "textscript/BranchTable.h"
@@ -14,24 +15,14 @@ int ReplayMode = 0;
 
 namespace {
 
-HeldInputReader heldInputReader = nullptr;
-
-uint32_t HeldInput() {
-    return heldInputReader ? heldInputReader() : 0;
-}
-
 // LeftShift, or the bit 0x40000: a pending task is asked to skip to its end.
-constexpr uint32_t kSkipHeldBits = 0x50000;
+constexpr uint32_t kSkipHeldBits = InputBit::LeftShift | 0x40000;
 
 const char* TextOrEmpty(const char* text) {
     return text ? text : "";
 }
 
 }  // namespace
-
-void SetHeldInputReader(HeldInputReader reader) {
-    heldInputReader = reader;
-}
 
 void ScriptStateGroup::BeginRun() {
     CurrentPage = 0;
@@ -65,7 +56,7 @@ void ScriptStateGroup::DrivePendingTask() {
     while (ACT* task = pendingTask) {
         task->Update();
         FrameStep();
-        if (task->result != ACT::kFinished && (HeldInput() & kSkipHeldBits)) task->Send(ActMessage::Skip);
+        if (task->result != ACT::kFinished && (InputState.Held & kSkipHeldBits)) task->Send(ActMessage::Skip);
         if (task->result == ACT::kFinished) DestroyPendingTask();
     }
 }

@@ -116,9 +116,3 @@ extern ScriptStateGroup* CompilingScript;
 
 // Set while a scene is replayed from the gallery: PST and PJP do nothing.
 extern int ReplayMode;
-
-// Where the run loop reads the held input bits while it drives a pending
-// task (the application installs the input state's reader). Without one,
-// nothing is held.
-using HeldInputReader = uint32_t (*)();
-void SetHeldInputReader(HeldInputReader reader);

@@ -8,6 +8,7 @@
 #include "ScriptTestSupport.h"
 #include "foundation/ACT.h"
 #include "foundation/FrameStep.h"
+#include "foundation/InputState.h"
 #include "foundation/ScriptException.h"
 
 using namespace script_test;
@@ -317,16 +318,10 @@ int CountingTask(ACT* task, unsigned message, uintptr_t, uintptr_t) {
     return 0;
 }
 
-uint32_t heldBits = 0;
-uint32_t ReadHeld() {
-    return heldBits;
-}
-
 }  // namespace
 
 TEST_F(RunTest, PendingTaskIsDrivenToItsEnd) {
     InitActSlots();
-    SetHeldInputReader(ReadHeld);
     struct Case {
         const char* name;
         uint32_t held;
@@ -336,7 +331,7 @@ TEST_F(RunTest, PendingTaskIsDrivenToItsEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int freeBefore = CountFreeActs();
-        heldBits = c.held;
+        InputState.Held = c.held;
         TaskLog log;
         RecordingGroup g;
         Compile(g, ".DOF\n.TOF\n");
@@ -351,8 +346,7 @@ TEST_F(RunTest, PendingTaskIsDrivenToItsEnd) {
         EXPECT_EQ(g.pendingTask, nullptr);
         EXPECT_EQ(CountFreeActs(), freeBefore);
     }
-    SetHeldInputReader(nullptr);
-    heldBits = 0;
+    InputState.Held = 0;
 }
 
 TEST_F(RunTest, RequestDuringAPendingTaskDestroysIt) {
