@@ -1,6 +1,7 @@
 #include "textscript/ScriptParser.h"
 
 #include <initializer_list>
+#include <new>
 #include <string>
 
 #include "foundation/DebugOutput.h"
@@ -54,15 +55,20 @@ private:
     // A syntax error at the current token. The start of a statement accepts
     // more than four tokens, so its message lists none.
     [[noreturn]] void Unexpected(std::initializer_list<int> expected = {}) {
-        std::string message = "parse error, unexpected ";
-        message += TokenName(token_);
-        const char* separator = ", expecting ";
-        if (expected.size() < 5) {
-            for (int t : expected) {
-                message += separator;
-                message += TokenName(t);
-                separator = " or ";
+        std::string message;
+        try {
+            message = "parse error, unexpected ";
+            message += TokenName(token_);
+            const char* separator = ", expecting ";
+            if (expected.size() < 5) {
+                for (int t : expected) {
+                    message += separator;
+                    message += TokenName(t);
+                    separator = " or ";
+                }
             }
+        } catch (const std::bad_alloc&) {
+            ParseError("parse error; also virtual memory exhausted");
         }
         ParseError(message.c_str());
     }
