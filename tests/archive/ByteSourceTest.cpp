@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/ArchiveFixture.h"
@@ -198,6 +200,38 @@ TEST_F(EntrySources, EntryPastTheEndOfTheFileIsAnError) {
     WriteFile(path, bytes);
     SourcePtr s(NewEntryByteSource(archive.get()));
     EXPECT_THAT(ThrownMessage([&] { s->Open("a.ogg"); }), HasSubstr("'a.ogg' in '" + path + "' runs past the end"));
+}
+
+TEST_F(EntrySources, ReadReturnsTheBytesReallyRead) {
+    SourcePtr s(NewEntryByteSource(archive.get()));
+    ASSERT_EQ(s->Open("a.ogg"), 1);
+    // The file loses the end of the entry while it is open.
+    int32_t count = 0;
+    const auto* index = static_cast<const ArchiveEntry32*>(ArchiveGetIndex(archive.get(), &count));
+    uint64_t start = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::string(index[i].Name, 5) == "a.ogg") start = uint64_t{index[i].FirstSector} * kArchiveSectorSize;
+    }
+    ASSERT_NE(start, 0u);
+    ASSERT_EQ(truncate(dir.File("s.saf").c_str(), static_cast<off_t>(start + 1000)), 0);
+    std::vector<char> buf(4096, '#');
+    EXPECT_EQ(s->Read(buf.data(), 4096), 1000u);
+    EXPECT_EQ(std::string(buf.data(), 1000), a.substr(0, 1000));
+    EXPECT_EQ(buf[1000], '#');
+    EXPECT_EQ(s->Tell(), 1000);
+    EXPECT_EQ(s->Read(buf.data(), 4096), 0u);
+}
+
+// An open byte source touches nothing of the archive when it reads, so a
+// stream can be read on another thread while the loaders use the archive.
+TEST_F(EntrySources, ReadingOnAnotherThreadLeavesTheArchiveAlone) {
+    SourcePtr s(NewEntryByteSource(archive.get()));
+    ASSERT_EQ(s->Open("a.ogg"), 1);
+    std::string streamed;
+    std::thread reader([&] { streamed = ReadAll(s.get(), 1000); });
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Load(archive.get(), i % 2 ? "b.ogg" : "z.txt"), i % 2 ? b : z);
+    reader.join();
+    EXPECT_EQ(streamed, a);
 }
 
 TEST(EntryByteSource, PrivateDirectorySourceLeavesTheCallersOpen) {
