@@ -248,3 +248,31 @@ TEST(Forms, CompositeRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whole buffers, whose rows lie back to back, and rows long enough for the
+// string-store path of the fills.
+TEST(Forms, WholeBufferFillAndCopy) {
+    for (int width : {1, 17, 799, 800, 1500}) {
+        std::vector<uint32_t> reference[2];
+        for (KernelForm form : kAllForms) {
+            ScopedKernelForm scoped(form);
+            PixelImage d(width, 5, 32), s(width, 5, 32);
+            rt::Paint32(s.Buffer(), 99, AlphaClass::Random);
+            const DrawParams fill{0, 0, 0xC0FFEE11};
+            ASSERT_EQ(RasterOps32::Instance().Fill(d.Buffer(), nullptr, nullptr, nullptr, &fill), 1);
+            const auto filled = rt::Pixels32(d.Buffer());
+            for (uint32_t p : filled) ASSERT_EQ(p, 0xC0FFEE11u) << width;
+            ASSERT_EQ(RasterOps32::Instance().Copy(d.Buffer(), nullptr, &s.Buffer(), nullptr, nullptr), 1);
+            ASSERT_EQ(rt::Pixels32(d.Buffer()), rt::Pixels32(s.Buffer())) << width;
+            // A partial rectangle of the same buffer.
+            const RECT part{0, 1, width, 4};
+            ASSERT_EQ(RasterOps32::Instance().Fill(d.Buffer(), &part, nullptr, nullptr, &fill), 1);
+            if (form == KernelForm::Plain) reference[0] = rt::Pixels32(d.Buffer());
+            ASSERT_EQ(rt::Pixels32(d.Buffer()), reference[0]) << width;
+        }
+    }
+}
+
+}  // namespace
