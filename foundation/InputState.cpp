@@ -1,0 +1,3 @@
+#include "foundation/InputState.h"
+
+InputStateWords InputState;
