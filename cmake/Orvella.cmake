@@ -50,8 +50,17 @@ function(orvella_test name)
   set(labels unit ${ARG_LABELS})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${ARG_ENV}"
     DISCOVERY_TIMEOUT 60)
+  # Labels and environment are lists, which gtest_discover_tests' PROPERTIES
+  # flattens (every label after the first would be read as a property name).
+  # A file that ctest includes after the discovered tests sets them instead.
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  set(props "LABELS [==[${labels}]==]")
+  if(ARG_ENV)
+    string(APPEND props " ENVIRONMENT [==[${ARG_ENV}]==]")
+  endif()
+  file(WRITE ${props_file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${props})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()
 
 # orvella_bench(NAME [DEPS libs...]) from every .cpp in the current folder.

@@ -140,8 +140,12 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
 
 }  // namespace
 
-bool ToUtf8(std::string_view text, std::string& out) { return Convert("UTF-8", "CP932", text, out, 2); }
-bool FromUtf8(std::string_view text, std::string& out) { return Convert("CP932", "UTF-8", text, out, 1); }
+bool ToUtf8(std::string_view text, std::string& out) {
+    return Convert("UTF-8", "CP932", text, out, 2);
+}
+bool FromUtf8(std::string_view text, std::string& out) {
+    return Convert("CP932", "UTF-8", text, out, 1);
+}
 
 std::string ToUtf8(std::string_view text) {
     std::string out;

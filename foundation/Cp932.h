@@ -9,7 +9,9 @@
 namespace cp932 {
 
 // Lead bytes of two-byte characters: 0x81-0x9F and 0xE0-0xFC.
-constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Length in bytes of the character at p (1 or 2). A lead byte followed by the
 // terminating zero is a one-byte character, so walks never step past the end.
@@ -23,10 +25,16 @@ inline size_t CharLength(std::string_view s, size_t pos) {
 }
 
 // The next character after p (p must not point at the terminating zero).
-inline const char* NextChar(const char* p) { return p + CharLength(p); }
+inline const char* NextChar(const char* p) {
+    return p + CharLength(p);
+}
 
-constexpr char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-constexpr char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char ToLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Upper-cases ASCII letters in place, leaving both bytes of two-byte characters alone.
 void ToUpperInPlace(char* text);
@@ -35,7 +43,9 @@ std::string ToUpper(std::string_view text);
 // Compares ignoring the case of ASCII letters: <0, 0, >0 like strcmp. The
 // second byte of a two-byte character is never folded.
 int CompareNoCase(std::string_view a, std::string_view b);
-inline bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return CompareNoCase(a, b) == 0;
+}
 
 // The largest length <= maxBytes at which s can be cut without halving a character.
 size_t BoundaryAtOrBefore(std::string_view s, size_t maxBytes);

@@ -21,17 +21,14 @@ struct ExceptionHandle {
 
     // Stores type and pointer and formats the message (bounded, never cutting a
     // two-byte character); returns a copy for the caller to throw.
-    ExceptionHandle Format(int type, void* ptr, const char* format, ...)
-        __attribute__((format(printf, 4, 5)));
+    ExceptionHandle Format(int type, void* ptr, const char* format, ...) __attribute__((format(printf, 4, 5)));
 };
 
 // Throws an error of type 0 that names this source file and line.
-#define ORVELLA_THROW(...) \
-    throw ExceptionHandle().SetSource(__FILE_NAME__, __LINE__).Format(0, nullptr, __VA_ARGS__)
+#define ORVELLA_THROW(...) throw ExceptionHandle().SetSource(__FILE_NAME__, __LINE__).Format(0, nullptr, __VA_ARGS__)
 
 // The orderly quit.
-#define ORVELLA_THROW_QUIT() \
-    throw ExceptionHandle().SetSource(__FILE_NAME__, __LINE__).Format(1, nullptr, "Quit")
+#define ORVELLA_THROW_QUIT() throw ExceptionHandle().SetSource(__FILE_NAME__, __LINE__).Format(1, nullptr, "Quit")
 
 // A pointer as the error box shows it: eight upper-case hexadecimal digits
 // (the low 32 bits on a 64-bit build). buf must hold at least 9 bytes.

@@ -9,7 +9,9 @@ FrameStepHandler& Current() {
 }
 }  // namespace
 
-void SetFrameStepHandler(FrameStepHandler handler) { Current() = std::move(handler); }
+void SetFrameStepHandler(FrameStepHandler handler) {
+    Current() = std::move(handler);
+}
 
 void FrameStep() {
     // A copy, so that a handler may replace itself while it runs.
@@ -21,4 +23,6 @@ ScopedFrameStepHandler::ScopedFrameStepHandler(FrameStepHandler handler) : previ
     Current() = std::move(handler);
 }
 
-ScopedFrameStepHandler::~ScopedFrameStepHandler() { Current() = std::move(previous_); }
+ScopedFrameStepHandler::~ScopedFrameStepHandler() {
+    Current() = std::move(previous_);
+}

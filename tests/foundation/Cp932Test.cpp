@@ -20,7 +20,7 @@ TEST(Cp932, LeadBytes) {
     struct Case {
         unsigned char byte;
         bool lead;
-    } cases[] = {{0x00, false}, {0x41, false}, {0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false},
+    } cases[] = {{0x00, false}, {0x41, false}, {0x80, false}, {0x81, true}, {0x9F, true},  {0xA0, false},
                  {0xA1, false}, {0xDF, false}, {0xE0, true},  {0xFC, true}, {0xFD, false}, {0xFF, false}};
     for (const auto& c : cases) EXPECT_EQ(cp932::IsLeadByte(c.byte), c.lead) << int(c.byte);
 }
@@ -51,8 +51,12 @@ TEST(Cp932, BoundedCopyNeverHalvesACharacter) {
         size_t size;
         std::string expected;
         bool whole;
-    } cases[] = {{1, "", false}, {2, "", false}, {3, std::string("あ"), false}, {4, std::string("あ"), false},
-                 {6, std::string("あい"), false}, {7, s, true}};
+    } cases[] = {{1, "", false},
+                 {2, "", false},
+                 {3, std::string("あ"), false},
+                 {4, std::string("あ"), false},
+                 {6, std::string("あい"), false},
+                 {7, s, true}};
     for (const auto& c : cases) {
         char buf[16];
         EXPECT_EQ(cp932::CopyBounded(buf, c.size, s), c.whole) << c.size;

@@ -55,7 +55,8 @@ TEST(ExceptionHandle, MessageLengths) {
 }
 
 TEST(ExceptionHandle, BoxTextHasOneFieldPerLineAndEightDigitPointer) {
-    ExceptionHandle e = ExceptionHandle().SetSource("main.cpp", 12).Format(0, reinterpret_cast<void*>(0xABCDEFull), "oops");
+    ExceptionHandle e =
+        ExceptionHandle().SetSource("main.cpp", 12).Format(0, reinterpret_cast<void*>(0xABCDEFull), "oops");
     char text[1024];
     FormatExceptionBox(e, text, sizeof text);
     EXPECT_STREQ(text, "Type: 0\r\nSource: main.cpp\r\nLine: 12\r\nPtr: 00ABCDEF\r\nMessage: oops");
