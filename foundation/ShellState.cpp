@@ -3,3 +3,4 @@
 int PendingScriptRequest = 0;
 int QuitRequested = 0;
 int AppActive = 1;
+host::WindowId MainHwnd = 0;

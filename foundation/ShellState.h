@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/host/Display.h"
 
 // Module-level words of the application shell that the menu commands and the
 // game layer write and the frame step reads.
@@ -17,3 +18,6 @@ extern int PendingScriptRequest;
 extern int QuitRequested;
 // 1 while the application is active; while it is 0 the game does not advance.
 extern int AppActive;
+
+// The main window: owner of every dialog and message box.
+extern host::WindowId MainHwnd;

@@ -7,6 +7,8 @@
 #include "foundation/DebugOutput.h"
 #include "platform/host/MessageBoxHost.h"
 
+DirectDrawManager* DisplayDevice = nullptr;
+
 namespace {
 
 struct Module {

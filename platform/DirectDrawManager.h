@@ -84,3 +84,6 @@ public:
 
 // Links n two-word nodes {link, value}: each link points to the node before it.
 void InitFreeChain(void** nodes, int n);
+
+// The display device of the run: null before start-up and after shutdown.
+extern DirectDrawManager* DisplayDevice;

@@ -27,7 +27,8 @@ std::vector<uint8_t> MakeDib(int w, int h, int bpp, const std::vector<uint8_t>& 
         v[40 + 4 * i + 1] = static_cast<uint8_t>(i + 1);  // green
         v[40 + 4 * i + 2] = static_cast<uint8_t>(i + 2);  // red
     }
-    std::memcpy(v.data() + 40 + colours * 4, rowsBottomUp.data(),
+    if (!rowsBottomUp.empty())
+        std::memcpy(v.data() + 40 + colours * 4, rowsBottomUp.data(),
                 std::min(rowsBottomUp.size(), v.size() - 40 - colours * 4));
     return v;
 }
