@@ -23,7 +23,9 @@ int keptWait = 2;
 int keptSkip = 3;
 }  // namespace
 
-void SetMessageSpeedHandlers(const MessageSpeedHandlers& h) { handlers = h; }
+void SetMessageSpeedHandlers(const MessageSpeedHandlers& h) {
+    handlers = h;
+}
 
 void SetMessageWait(int index) {
     if (handlers.setWait)
@@ -32,7 +34,9 @@ void SetMessageWait(int index) {
         keptWait = index;
 }
 
-int GetMessageWait() { return handlers.getWait ? handlers.getWait() : keptWait; }
+int GetMessageWait() {
+    return handlers.getWait ? handlers.getWait() : keptWait;
+}
 
 void SetMessageSkip(int index) {
     if (handlers.setSkip)
@@ -41,4 +45,6 @@ void SetMessageSkip(int index) {
         keptSkip = index;
 }
 
-int GetMessageSkip() { return handlers.getSkip ? handlers.getSkip() : keptSkip; }
+int GetMessageSkip() {
+    return handlers.getSkip ? handlers.getSkip() : keptSkip;
+}

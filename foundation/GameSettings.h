@@ -32,11 +32,11 @@ extern int32_t MessageSkip;  // start value of the skip speed index 0-4
 extern int32_t SoundFlag;    // 1 unless -S
 
 // Command-line state.
-extern int32_t DebugLevel;       // 0, 1 or 2
-extern int32_t UseArchives;      // -A
-extern int32_t NoCursorSampling; // -I
-extern int32_t NoMmx;            // -M
-extern int32_t SelectDriver;     // --SELDRIVER
+extern int32_t DebugLevel;        // 0, 1 or 2
+extern int32_t UseArchives;       // -A
+extern int32_t NoCursorSampling;  // -I
+extern int32_t NoMmx;             // -M
+extern int32_t SelectDriver;      // --SELDRIVER
 
 // The typing and skip speeds in use. The game layer's message code installs
 // its own setters and getters; until then the values are kept here.

@@ -36,7 +36,9 @@ namespace {
 const KeyBinding AppKeyBindings[] = {{0x39, InputBit::Cancel}, {0x0E, InputBit::Backspace}, {0, 0}};
 
 // Says once per run that a subsystem is not part of this build yet.
-void NotBuilt(const char* what) { DebugPrintf("%s: not built yet\n", what); }
+void NotBuilt(const char* what) {
+    DebugPrintf("%s: not built yet\n", what);
+}
 
 void Gray(std::initializer_list<int> ids, bool enabled) {
     if (!MainMenuLoaded || !MainHwnd) return;
@@ -57,17 +59,26 @@ struct Started {
 
 int SkipFrameMenuItem(int skipFrame) {
     switch (skipFrame) {
-        case 0: return 40009;
-        case 1: return 40004;
-        case 2: return 40005;
-        case 4: return 40006;
-        case 8: return 40007;
-        case 16: return 40008;
-        default: return 40004;
+        case 0:
+            return 40009;
+        case 1:
+            return 40004;
+        case 2:
+            return 40005;
+        case 4:
+            return 40006;
+        case 8:
+            return 40007;
+        case 16:
+            return 40008;
+        default:
+            return 40004;
     }
 }
 
-int MessageWaitMenuItem(int index) { return 40020 - (index < 0 ? 0 : index > 3 ? 3 : index); }
+int MessageWaitMenuItem(int index) {
+    return 40020 - (index < 0 ? 0 : index > 3 ? 3 : index);
+}
 
 int MessageSkipMenuItem(int index) {
     static const int items[5] = {40021, 40025, 40024, 40023, 40022};
@@ -76,7 +87,9 @@ int MessageSkipMenuItem(int index) {
 
 Application::Application() : windowClass_(new WindowClass) {}
 
-Application::~Application() { delete windowClass_; }
+Application::~Application() {
+    delete windowClass_;
+}
 
 int Application::Run(const std::string& commandLine) {
     ShellSeams& seams = GetShellSeams();
@@ -280,7 +293,8 @@ intptr_t Application::HandleMessage(uint32_t message, uint64_t wParam, int64_t l
         case host::MsgCommand:
             RunMenuCommand(*this, static_cast<int>(wParam & 0xFFFF));
             return 0;
-        default: return MainWindow::HandleMessage(message, wParam, lParam);
+        default:
+            return MainWindow::HandleMessage(message, wParam, lParam);
     }
 }
 
@@ -294,14 +308,22 @@ void RunMenuCommand(Application& app, int id) {
     static const int kSkipFrames[6] = {1, 2, 4, 8, 16, 0};
     static const int kReloads[6] = {0, 1, 3, 7, 15, 0};
     switch (id) {
-        case 40000: DispatchMessage({app.hwnd, host::MsgClose, 0, 0}); return;
-        case 40001: app.ToggleScreenMode(); return;
-        case 40003: PendingScriptRequest = RequestTitle; return;
+        case 40000:
+            DispatchMessage({app.hwnd, host::MsgClose, 0, 0});
+            return;
+        case 40001:
+            app.ToggleScreenMode();
+            return;
+        case 40003:
+            PendingScriptRequest = RequestTitle;
+            return;
         case 40012:
-            if (ShowMessageBox("シナリオを少し戻ります。よろしいですか？", "確認", host::mb::YesNo) == host::answer::Yes)
+            if (ShowMessageBox("シナリオを少し戻ります。よろしいですか？", "確認", host::mb::YesNo) ==
+                host::answer::Yes)
                 PendingScriptRequest = RequestStepBack;
             return;
-        default: break;
+        default:
+            break;
     }
     if (id >= 40004 && id <= 40009) {
         d.CheckMenuRadioItem(app.hwnd, 40004, 40009, id);
@@ -335,7 +357,9 @@ void RunMenuCommand(Application& app, int id) {
             else
                 NotBuilt("game layer screens and dialogs");
             return;
-        default: app.MainWindow::HandleMessage(host::MsgCommand, static_cast<uint64_t>(id), 0); return;
+        default:
+            app.MainWindow::HandleMessage(host::MsgCommand, static_cast<uint64_t>(id), 0);
+            return;
     }
 }
 
@@ -384,7 +408,8 @@ void RunGame() {
             } else {
                 // Nothing to play yet: the window runs its frames until the
                 // program is closed or F12 ends it.
-                NotBuilt("game layer (scenario driver)");
+                DebugPrintf(
+                    "game layer (scenario driver): not built yet; the window stays empty until F12 or closing it\n");
                 while (true) FrameStep();
             }
             if (seams.stopAllSounds) seams.stopAllSounds();

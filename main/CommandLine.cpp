@@ -59,13 +59,26 @@ void ParseSwitches(const std::string& commandLine) {
             continue;
         }
         switch (cp932::ToUpperAscii(a[1])) {
-            case 'A': UseArchives = 1; break;
-            case 'D': DebugLevel = a[2] == '2' ? 2 : 1; break;
-            case 'I': NoCursorSampling = 1; break;
-            case 'M': NoMmx = 1; break;
-            case 'S': SoundFlag = 0; break;
-            case 'W': Settings.FullScreen = 0; break;
-            default: break;
+            case 'A':
+                UseArchives = 1;
+                break;
+            case 'D':
+                DebugLevel = a[2] == '2' ? 2 : 1;
+                break;
+            case 'I':
+                NoCursorSampling = 1;
+                break;
+            case 'M':
+                NoMmx = 1;
+                break;
+            case 'S':
+                SoundFlag = 0;
+                break;
+            case 'W':
+                Settings.FullScreen = 0;
+                break;
+            default:
+                break;
         }
     }
 }

@@ -29,9 +29,13 @@ uint8_t NonNegativeByte(const host::IniFile& ini, const char* key, const char* f
     return static_cast<uint8_t>(v < 0 ? 0 : v);
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
-void Put(host::IniFile& ini, const char* key, int value) { ini.Set(kSettingsSection, key, std::to_string(value)); }
+void Put(host::IniFile& ini, const char* key, int value) {
+    ini.Set(kSettingsSection, key, std::to_string(value));
+}
 
 // Reads up to four comma-separated numbers; the missing ones keep their defaults.
 void ReadBaseColor(const std::string& text, uint8_t out[4]) {
@@ -43,7 +47,9 @@ void ReadBaseColor(const std::string& text, uint8_t out[4]) {
 
 }  // namespace
 
-std::string SettingsFilePath() { return host::ProgramDirectory() + "orvella.ini"; }
+std::string SettingsFilePath() {
+    return host::ProgramDirectory() + "orvella.ini";
+}
 
 std::string ReadSettings(const host::IniFile& ini) {
     Settings.FullScreen = Value(ini, "FullScreen", "2") == "1" ? 1 : 0;
@@ -97,7 +103,8 @@ void WriteSettings(host::IniFile& ini, int windowed) {
             cp932::Format("%d,%d,%d,%d", Settings.BaseColor[0], Settings.BaseColor[1], Settings.BaseColor[2],
                           Settings.BaseColor[3]));
     char font[sizeof Settings.FontName + 1];
-    cp932::CopyBounded(font, sizeof font, std::string_view(Settings.FontName, strnlen(Settings.FontName, sizeof Settings.FontName)));
+    cp932::CopyBounded(font, sizeof font,
+                       std::string_view(Settings.FontName, strnlen(Settings.FontName, sizeof Settings.FontName)));
     ini.Set(kSettingsSection, "FontName", font);
     Put(ini, "EnableVoice", Settings.EnableVoice);
     Put(ini, "EnableBgm", Settings.EnableBgm);

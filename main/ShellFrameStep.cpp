@@ -23,7 +23,9 @@ FrameHooks& GetFrameHooks() {
     return hooks;
 }
 
-void RaiseOrderlyQuit() { ORVELLA_THROW_QUIT(); }
+void RaiseOrderlyQuit() {
+    ORVELLA_THROW_QUIT();
+}
 
 namespace {
 
@@ -50,10 +52,17 @@ void ShellFrameStep() {
     PumpMessages();
 
     switch (PendingScriptRequest) {
-        case RequestTitle: PendingScriptRequest = 0; throw ScriptException{ReturnToTitle};
-        case RequestLoad: PendingScriptRequest = 0; throw ScriptException{LoadPendingSlot};
-        case RequestStepBack: PendingScriptRequest = 0; throw ScriptException{StepBack};
-        default: break;
+        case RequestTitle:
+            PendingScriptRequest = 0;
+            throw ScriptException{ReturnToTitle};
+        case RequestLoad:
+            PendingScriptRequest = 0;
+            throw ScriptException{LoadPendingSlot};
+        case RequestStepBack:
+            PendingScriptRequest = 0;
+            throw ScriptException{StepBack};
+        default:
+            break;
     }
 
     if (!NoCursorSampling) {
@@ -64,8 +73,7 @@ void ShellFrameStep() {
 
     bool skipKeysBefore = (InputState.Held & 0xC0000) != 0;
     PollInput();
-    if (SkipFlagPointer && *SkipFlagPointer && skipKeysBefore && (InputState.Held & 0xC0000) == 0)
-        *SkipFlagPointer = 0;
+    if (SkipFlagPointer && *SkipFlagPointer && skipKeysBefore && (InputState.Held & 0xC0000) == 0) *SkipFlagPointer = 0;
 
     RunActSlots(0, 0);
     RunActSlots(1, 1);
@@ -99,7 +107,9 @@ void SetFrameSkip(int reload) {
     if (hooks.setMainScreenSkip) hooks.setMainScreenSkip(reload);
 }
 
-int FrameSkipReloadFor(int skipFrame) { return skipFrame == 0 ? 1 : skipFrame - 1; }
+int FrameSkipReloadFor(int skipFrame) {
+    return skipFrame == 0 ? 1 : skipFrame - 1;
+}
 
 int QuitKeyTask(ACT* task, unsigned message, uintptr_t arg1, uintptr_t arg2) {
     if (message == static_cast<unsigned>(ActMessage::Tick)) {

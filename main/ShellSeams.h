@@ -12,8 +12,8 @@
 struct ShellSeams {
     // Sound (InitSound with the settings' parameters; 0 on success).
     std::function<int()> startSound;
-    std::function<void()> stopSound;          // ShutdownSound
-    std::function<void()> applySoundSettings; // ApplyBgmEnabled, ApplyVoiceEnabled, ApplySeEnabled
+    std::function<void()> stopSound;           // ShutdownSound
+    std::function<void()> applySoundSettings;  // ApplyBgmEnabled, ApplyVoiceEnabled, ApplySeEnabled
     std::function<void()> loadSystemSounds;
     std::function<void()> setMasterVolume;
     std::function<void()> stopAllSounds;

@@ -29,7 +29,7 @@ std::vector<uint8_t> MakeDib(int w, int h, int bpp, const std::vector<uint8_t>& 
     }
     if (!rowsBottomUp.empty())
         std::memcpy(v.data() + 40 + colours * 4, rowsBottomUp.data(),
-                std::min(rowsBottomUp.size(), v.size() - 40 - colours * 4));
+                    std::min(rowsBottomUp.size(), v.size() - 40 - colours * 4));
     return v;
 }
 

@@ -88,8 +88,8 @@ public:
             rate = rate > 0 ? (rate + 500) / 1000 : 60;
             // Full screen shows the frame scaled on the monitor's own mode, so
             // every common mode that fits the monitor can be offered.
-            static const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024},
-                                           {1600, 900}, {1920, 1080}};
+            static const int sizes[][2] = {{640, 480},   {800, 600},  {1024, 768}, {1280, 720},
+                                           {1280, 1024}, {1600, 900}, {1920, 1080}};
             for (const auto& s : sizes) {
                 if (s[0] > g.width || s[1] > g.height) continue;
                 info.modes.push_back({s[0], s[1], 16, rate});
@@ -199,9 +199,10 @@ public:
         unsigned char* data = cairo_image_surface_get_data(backing_);
         int stride = cairo_image_surface_get_stride(backing_);
         for (int row = top; row < bottom; ++row) {
-            const uint32_t* src = image.pixels + static_cast<size_t>(row - y) * static_cast<size_t>(image.pitch) + (left - x);
-            std::memcpy(data + static_cast<size_t>(row) * static_cast<size_t>(stride) + static_cast<size_t>(left) * 4, src,
-                        static_cast<size_t>(right - left) * 4);
+            const uint32_t* src =
+                image.pixels + static_cast<size_t>(row - y) * static_cast<size_t>(image.pitch) + (left - x);
+            std::memcpy(data + static_cast<size_t>(row) * static_cast<size_t>(stride) + static_cast<size_t>(left) * 4,
+                        src, static_cast<size_t>(right - left) * 4);
         }
         cairo_surface_mark_dirty_rectangle(backing_, left, top, right - left, bottom - top);
         if (fullScreen_) {
@@ -382,7 +383,8 @@ public:
         bool any = false;
         GList* list = gtk_window_list_toplevels();
         for (GList* l = list; l; l = l->next) {
-            if (gtk_window_is_active(GTK_WINDOW(l->data)) || gtk_window_has_toplevel_focus(GTK_WINDOW(l->data))) any = true;
+            if (gtk_window_is_active(GTK_WINDOW(l->data)) || gtk_window_has_toplevel_focus(GTK_WINDOW(l->data)))
+                any = true;
         }
         g_list_free(list);
         bool mainFocused = window_ && gtk_window_has_toplevel_focus(GTK_WINDOW(window_));
@@ -470,7 +472,8 @@ private:
         if (u == 0) return;
         char utf8[8];
         int n = g_unichar_to_utf8(u, utf8);
-        std::string bytes = u < 0x80 ? std::string(1, static_cast<char>(u)) : Cp932FromUtf8(std::string(utf8, static_cast<size_t>(n)));
+        std::string bytes =
+            u < 0x80 ? std::string(1, static_cast<char>(u)) : Cp932FromUtf8(std::string(utf8, static_cast<size_t>(n)));
         if (bytes == "?" && u != '?') return;
         int64_t param = 1 | (static_cast<int64_t>(scan) << 16);
         for (unsigned char c : bytes) queue_.push_back({kMainId, MsgChar, c, param});
@@ -488,7 +491,8 @@ private:
         lastY_ = y;
         // Like the system's mouse-move message: only the latest one waits in the queue.
         if (!queue_.empty() && queue_.back().code == MsgMouseMove) queue_.pop_back();
-        if (queue_.empty() || queue_.back().code != MsgSetCursor) queue_.push_back({kMainId, MsgSetCursor, 0, HitClient});
+        if (queue_.empty() || queue_.back().code != MsgSetCursor)
+            queue_.push_back({kMainId, MsgSetCursor, 0, HitClient});
         queue_.push_back({kMainId, MsgMouseMove, 0, PackPoint(x, y)});
     }
 
@@ -587,14 +591,14 @@ WindowId GtkDisplay::CreateWindow(const WindowSpec& spec) {
             guint key = gdk_keyval_from_name(a.keyName.c_str());
             if (key == GDK_KEY_VoidSymbol || key == 0) continue;
             if (a.keyName.size() == 1) key = gdk_keyval_to_lower(key);
-            GdkModifierType mods = static_cast<GdkModifierType>((a.ctrl ? GDK_CONTROL_MASK : 0) |
-                                                                 (a.alt ? GDK_MOD1_MASK : 0) |
-                                                                 (a.shift ? GDK_SHIFT_MASK : 0));
+            GdkModifierType mods = static_cast<GdkModifierType>(
+                (a.ctrl ? GDK_CONTROL_MASK : 0) | (a.alt ? GDK_MOD1_MASK : 0) | (a.shift ? GDK_SHIFT_MASK : 0));
             itemData_.push_back(std::make_unique<ItemData>(ItemData{this, a.id}));
             GClosure* c = g_cclosure_new(G_CALLBACK(OnAccel), itemData_.back().get(), nullptr);
             gtk_accel_group_connect(accel, key, mods, GTK_ACCEL_VISIBLE, c);
-            if (key == GDK_KEY_Return) gtk_accel_group_connect(accel, GDK_KEY_KP_Enter, mods, GTK_ACCEL_VISIBLE,
-                                                               g_cclosure_new(G_CALLBACK(OnAccel), itemData_.back().get(), nullptr));
+            if (key == GDK_KEY_Return)
+                gtk_accel_group_connect(accel, GDK_KEY_KP_Enter, mods, GTK_ACCEL_VISIBLE,
+                                        g_cclosure_new(G_CALLBACK(OnAccel), itemData_.back().get(), nullptr));
         }
         gtk_window_add_accel_group(GTK_WINDOW(window_), accel);
         g_object_unref(accel);
@@ -602,8 +606,8 @@ WindowId GtkDisplay::CreateWindow(const WindowSpec& spec) {
     area_ = gtk_drawing_area_new();
     gtk_widget_set_size_request(area_, kFrameWidth, kFrameHeight);
     gtk_widget_set_can_focus(area_, TRUE);
-    gtk_widget_add_events(area_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                     GDK_SCROLL_MASK);
+    gtk_widget_add_events(area_,
+                          GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK);
     gtk_box_pack_start(GTK_BOX(box), area_, TRUE, TRUE, 0);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
@@ -639,11 +643,20 @@ public:
     int Show(const char* text, const char* caption, uint32_t flags) override {
         GtkMessageType type = GTK_MESSAGE_OTHER;
         switch (flags & mb::IconMask) {
-            case mb::IconStop: type = GTK_MESSAGE_ERROR; break;
-            case mb::IconQuestion: type = GTK_MESSAGE_QUESTION; break;
-            case mb::IconWarning: type = GTK_MESSAGE_WARNING; break;
-            case mb::IconInformation: type = GTK_MESSAGE_INFO; break;
-            default: break;
+            case mb::IconStop:
+                type = GTK_MESSAGE_ERROR;
+                break;
+            case mb::IconQuestion:
+                type = GTK_MESSAGE_QUESTION;
+                break;
+            case mb::IconWarning:
+                type = GTK_MESSAGE_WARNING;
+                break;
+            case mb::IconInformation:
+                type = GTK_MESSAGE_INFO;
+                break;
+            default:
+                break;
         }
         GtkWindow* parent = nullptr;
         GList* list = gtk_window_list_toplevels();
@@ -673,7 +686,9 @@ public:
                 add(u8"いいえ(_N)", answer::No);
                 add(u8"キャンセル", answer::Cancel);
                 break;
-            default: add(u8"OK", answer::Ok); break;
+            default:
+                add(u8"OK", answer::Ok);
+                break;
         }
         int def = DefaultAnswer(flags);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), def);
