@@ -83,7 +83,9 @@ int ACT::Attach(ACT* child) {
 }
 
 void ACT::Detach(ACT* child) {
-    if (!child) return;
+    // Clearing the links of another task's child would cut it out of that
+    // task's ring without unlinking it there.
+    if (!child || child->parent != this) return;
     Send(ActMessage::Detach, reinterpret_cast<uintptr_t>(child));
     Unlink(child);
     child->parent = nullptr;

@@ -38,6 +38,7 @@ struct ACT {
     // parent is refused (0, nothing changes).
     int Attach(ACT* child);
     // Sends Detach to this task, unlinks child and clears its parent and next.
+    // Null or a task that is not a child of this one: nothing happens.
     void Detach(ACT* child);
     // Takes child out of the ring; a task that is not a child changes nothing.
     void Unlink(ACT* child);

@@ -38,6 +38,7 @@ void FormatExceptionBox(const ExceptionHandle& e, char* out, int size) {
 }
 
 void ReportException(const ExceptionHandle& e) {
+    if (e.Type == 1) return;
     char ptr[9];
     DebugPrintf("Exception Error:\n");
     DebugPrintf("    Type: %d\n", e.Type);
@@ -45,4 +46,12 @@ void ReportException(const ExceptionHandle& e) {
     DebugPrintf("    Line: %d\n", e.Line);
     DebugPrintf("     Ptr: %s\n", FormatPointer(e.Ptr, ptr));
     DebugPrintf(" Message: %s\n", e.Message);
+}
+
+bool ShowExceptionBox(const ExceptionHandle& e) {
+    if (e.Type == 1) return false;
+    char ptr[9];
+    MessageBoxPrintf(nullptr, "Orvella Exception Error", "Type: %d\r\nSource: %s\r\nLine: %d\r\nPtr: %s\r\nMessage: %s",
+                     e.Type, e.Source, e.Line, FormatPointer(e.Ptr, ptr), e.Message);
+    return true;
 }

@@ -37,5 +37,10 @@ const char* FormatPointer(const void* ptr, char* buf);
 // The text of the error box for a record.
 void FormatExceptionBox(const ExceptionHandle& e, char* out, int size);
 
-// Reports a caught record to the debug output in the six lines of the shutdown report.
+// Reports a caught record to the debug output in the six lines of the
+// shutdown report. The orderly quit (type 1) is not reported.
 void ReportException(const ExceptionHandle& e);
+
+// The error box of the program entry (caption "Orvella Exception Error"),
+// unless the record is the orderly quit. Returns true when a box was shown.
+bool ShowExceptionBox(const ExceptionHandle& e);

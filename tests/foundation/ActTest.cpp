@@ -211,6 +211,10 @@ TEST_F(Act, AttachResultAndRefusals) {
     EXPECT_EQ(c->lastChild, nullptr);
     a->Detach(nullptr);
     a->Unlink(c);  // not a child
+    messageLog.clear();
+    c->Detach(b);  // b is a's child, not c's: nothing happens
+    EXPECT_TRUE(messageLog.empty());
+    EXPECT_EQ(b->parent, a);
     EXPECT_EQ(a->lastChild, b);
     EXPECT_EQ(b->next, d);
     a->Detach(d);

@@ -88,3 +88,26 @@ TEST(DebugOutput, MessageBoxPrintfIsBoundedAndUsesOk) {
     EXPECT_EQ(box.shown[0].caption, "Error");
     EXPECT_EQ(box.shown[0].flags, host::mb::Ok);
 }
+
+TEST(DebugOutput, OrderlyQuitIsShownToNobody) {
+    host::ScriptedMessageBox box;
+    host::ScopedMessageBoxHost boxGuard(&box);
+    host::CaptureDebugSink sink;
+    host::ScopedDebugSink sinkGuard(&sink);
+    try {
+        ORVELLA_THROW_QUIT();
+    } catch (const ExceptionHandle& e) {
+        EXPECT_EQ(e.Type, 1);
+        EXPECT_FALSE(ShowExceptionBox(e));
+        ReportException(e);
+    }
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(sink.lines.empty());
+
+    ExceptionHandle e = ExceptionHandle().SetSource("main.cpp", 9).Format(0, nullptr, "%s", "表示");
+    EXPECT_TRUE(ShowExceptionBox(e));
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].caption, "Orvella Exception Error");
+    EXPECT_EQ(box.shown[0].text, "Type: 0\r\nSource: main.cpp\r\nLine: 9\r\nPtr: 00000000\r\nMessage: 表示");
+    EXPECT_EQ(box.shown[0].flags, host::mb::Ok);
+}
