@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <climits>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,8 +45,10 @@ void Copy(const std::string& from, const std::string& to, mode_t mode) {
 class ProgramWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        ASSERT_TRUE(connection.ok()) << "the display cannot be opened";
+        // A display server of its own: keys sent here reach no other test's window.
+        ASSERT_TRUE(StartServer()) << "Xvfb did not start";
+        connection = std::make_unique<DisplayConnection>();
+        ASSERT_TRUE(connection->ok()) << "the display cannot be opened";
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         std::string bin = std::string(cwd) + "/../../bin/";
@@ -58,6 +63,36 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        connection.reset();
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    bool StartServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        server = fork();
+        if (server < 0) return false;
+        if (server == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        unsetenv("XAUTHORITY");
+        return true;
     }
 
     void Start() {
@@ -129,9 +164,10 @@ protected:
         Shell(yes ? "xdotool key alt+y" : "xdotool key alt+n");
     }
 
-    DisplayConnection connection;
+    std::unique_ptr<DisplayConnection> connection;
     TempDir dir;
     pid_t pid = -1;
+    pid_t server = -1;
 };
 
 }  // namespace
