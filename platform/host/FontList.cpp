@@ -11,14 +11,17 @@ namespace host {
 
 std::vector<std::string> ListFixedPitchJapaneseFonts() {
     std::vector<std::string> names;
-    if (!FcInit()) return names;
+    // A configuration of our own, destroyed afterwards: the process-wide one
+    // of FcInit is never freed.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return names;
     FcPattern* pattern = FcPatternCreate();
     FcLangSet* langs = FcLangSetCreate();
     FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("ja"));
     FcPatternAddLangSet(pattern, FC_LANG, langs);
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcFontSet* set = FcFontList(config, pattern, objects);
     if (set) {
         for (int i = 0; i < set->nfont; ++i) {
             FcPattern* font = set->fonts[i];
@@ -48,6 +51,7 @@ std::vector<std::string> ListFixedPitchJapaneseFonts() {
     FcObjectSetDestroy(objects);
     FcLangSetDestroy(langs);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
