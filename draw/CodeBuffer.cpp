@@ -5,6 +5,9 @@
 
 #include <atomic>
 
+#include "draw/JitBlitter.h"
+#include "draw/NullBlitter.h"
+
 namespace {
 
 std::atomic<int> g_fault{0};
@@ -69,4 +72,9 @@ bool CodeBuffer::MakeExecutable() {
 
 bool CodeBuffer::ClaimRefusalNotice() {
     return !g_refusalSaid.exchange(true);
+}
+
+std::unique_ptr<CodeBuffer> CreateEffectBlitter(int32_t bitCount) {
+    if (bitCount == 8) return std::make_unique<NullBlitter>();
+    return std::make_unique<JitBlitter>();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "draw/DrawParams.h"
@@ -68,3 +69,7 @@ private:
     size_t mapped_ = 0;
     bool executable_ = false;
 };
+
+// The effect blitter of a new surface of the bit count: a NullBlitter for 8
+// bits, a JitBlitter otherwise.
+std::unique_ptr<CodeBuffer> CreateEffectBlitter(int32_t bitCount);

@@ -23,16 +23,17 @@ enum DrawFlag : uint32_t {
 };
 
 // DrawParams::flags & DrawBlendMask. 7 names no mode: every operation refuses it.
-enum BlendMode : uint32_t {
-    BlendNormal = 0,
-    BlendAdd = 1,
-    BlendSubtract = 2,
-    BlendMultiply = 3,
-    BlendScreen = 4,
-    BlendLighten = 5,
-    BlendDarken = 6,
-    BlendModeCount = 7,
-};
+// Plain constants rather than an enumeration so that a mode combines with
+// DrawFlag bits in one flags word.
+using BlendMode = uint32_t;
+inline constexpr BlendMode BlendNormal = 0;
+inline constexpr BlendMode BlendAdd = 1;
+inline constexpr BlendMode BlendSubtract = 2;
+inline constexpr BlendMode BlendMultiply = 3;
+inline constexpr BlendMode BlendScreen = 4;
+inline constexpr BlendMode BlendLighten = 5;
+inline constexpr BlendMode BlendDarken = 6;
+inline constexpr BlendMode BlendModeCount = 7;
 
 // The block that tells a drawing call what to do. All zero (or no block at all)
 // is a plain copy. Words an operation does not read need not be set.
@@ -47,7 +48,7 @@ struct DrawParams {
     int32_t blurRadius = 0;                  // box-blur radius, 0 = none
     int32_t opacity = 0;                     // 0..255, read only with DrawOpacity
 
-    BlendMode Mode() const { return static_cast<BlendMode>(flags & DrawBlendMask); }
+    BlendMode Mode() const { return flags & DrawBlendMask; }
     bool HasColor() const { return (flags & DrawColor) == DrawColor; }
 };
 

@@ -37,9 +37,11 @@ bool ValidFormat(const WaveFormat& f) {
 template <int Channels, int Bits>
 inline void Fetch(const uint8_t* d, uint32_t frame, int32_t& l, int32_t& r) {
     if constexpr (Bits == 16) {
-        const uint8_t* p = d + static_cast<size_t>(frame) * Channels * 2;
-        l = static_cast<int16_t>(p[0] | (p[1] << 8));
-        r = Channels == 2 ? static_cast<int16_t>(p[2] | (p[3] << 8)) : l;
+        // Samples are little-endian, as is every target this builds for.
+        int16_t s[Channels];
+        std::memcpy(s, d + static_cast<size_t>(frame) * Channels * 2, sizeof s);
+        l = s[0];
+        r = Channels == 2 ? s[Channels - 1] : l;
     } else {
         const uint8_t* p = d + static_cast<size_t>(frame) * Channels;
         l = (static_cast<int32_t>(p[0]) - 128) << 8;
@@ -47,30 +49,97 @@ inline void Fetch(const uint8_t* d, uint32_t frame, int32_t& l, int32_t& r) {
     }
 }
 
+template <int Channels, int Bits>
+inline void MixOne(const uint8_t* d, uint32_t idx, uint32_t next, int32_t frac, int32_t gl, int32_t gr, int32_t* acc) {
+    int32_t l, r, l1, r1;
+    Fetch<Channels, Bits>(d, idx, l, r);
+    Fetch<Channels, Bits>(d, next, l1, r1);
+    // 15 bits of fraction keep the products inside 32 bits; a fraction of 0
+    // gives the sample itself.
+    l += ((l1 - l) * frac) >> 15;
+    r += ((r1 - r) * frac) >> 15;
+    acc[0] += (l * gl) >> 16;
+    acc[1] += (r * gr) >> 16;
+}
+
 // Mixes from a 32.32 frame position; returns false when a one-shot buffer ran
-// off its end (the position is then left at 0).
+// off its end (the position is then left at 0). Runs of frames whose
+// neighbour lies inside the buffer go through tight loops; only the last
+// frame of the buffer takes the careful way round the end.
 template <int Channels, int Bits>
 bool MixFrames(const uint8_t* d, uint32_t frames, bool loop, uint64_t& position, uint64_t step, int32_t gl, int32_t gr,
                int32_t* acc, size_t count) {
     const uint64_t end = static_cast<uint64_t>(frames) << 32;
+    const uint64_t inner = static_cast<uint64_t>(frames - 1) << 32;
     uint64_t pos = position;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t idx = static_cast<uint32_t>(pos >> 32);
-        int32_t l, r;
-        Fetch<Channels, Bits>(d, idx, l, r);
-        // 15 bits of fraction keep the products inside 32 bits.
-        const int32_t frac = static_cast<int32_t>(static_cast<uint32_t>(pos) >> 17);
-        if (frac != 0) {
-            uint32_t next = idx + 1;
-            if (next >= frames) next = loop ? 0 : idx;
-            int32_t l1, r1;
-            Fetch<Channels, Bits>(d, next, l1, r1);
-            l += ((l1 - l) * frac) >> 15;
-            r += ((r1 - r) * frac) >> 15;
+    size_t i = 0;
+    while (i < count) {
+        size_t run = 0;
+        if (pos < inner) {
+            const uint64_t n = (inner - pos + step - 1) / step;
+            run = n < count - i ? static_cast<size_t>(n) : count - i;
         }
-        acc[2 * i] += (l * gl) >> 16;
-        acc[2 * i + 1] += (r * gr) >> 16;
-        pos += step;
+        if (run > 0) {
+            int32_t* a = acc + 2 * i;
+            if (step == (1ull << 32) && static_cast<uint32_t>(pos) == 0) {
+                const uint32_t base = static_cast<uint32_t>(pos >> 32);
+                for (size_t k = 0; k < run; ++k) {
+                    int32_t l, r;
+                    Fetch<Channels, Bits>(d, base + static_cast<uint32_t>(k), l, r);
+                    a[2 * k] += (l * gl) >> 16;
+                    a[2 * k + 1] += (r * gr) >> 16;
+                }
+                pos += static_cast<uint64_t>(run) << 32;
+            } else if (step == (1ull << 31) && (static_cast<uint32_t>(pos) & 0x7FFFFFFFu) == 0) {
+                // Twice the buffer's rate (22050 on 44100): each source frame,
+                // then the midpoint towards the next, loading every frame once.
+                uint32_t idx = static_cast<uint32_t>(pos >> 32);
+                size_t k = 0;
+                int32_t l, r;
+                Fetch<Channels, Bits>(d, idx, l, r);
+                if (static_cast<uint32_t>(pos) != 0) {
+                    int32_t l1, r1;
+                    Fetch<Channels, Bits>(d, idx + 1, l1, r1);
+                    a[0] += ((l + ((l1 - l) >> 1)) * gl) >> 16;
+                    a[1] += ((r + ((r1 - r) >> 1)) * gr) >> 16;
+                    l = l1;
+                    r = r1;
+                    ++idx;
+                    k = 1;
+                }
+                for (; k + 1 < run; k += 2) {
+                    int32_t l1, r1;
+                    Fetch<Channels, Bits>(d, idx + 1, l1, r1);
+                    a[2 * k] += (l * gl) >> 16;
+                    a[2 * k + 1] += (r * gr) >> 16;
+                    a[2 * k + 2] += ((l + ((l1 - l) >> 1)) * gl) >> 16;
+                    a[2 * k + 3] += ((r + ((r1 - r) >> 1)) * gr) >> 16;
+                    l = l1;
+                    r = r1;
+                    ++idx;
+                }
+                if (k < run) {
+                    a[2 * k] += (l * gl) >> 16;
+                    a[2 * k + 1] += (r * gr) >> 16;
+                }
+                pos += step * run;
+            } else {
+                for (size_t k = 0; k < run; ++k) {
+                    const uint32_t idx = static_cast<uint32_t>(pos >> 32);
+                    const int32_t frac = static_cast<int32_t>(static_cast<uint32_t>(pos) >> 17);
+                    MixOne<Channels, Bits>(d, idx, idx + 1, frac, gl, gr, a + 2 * k);
+                    pos += step;
+                }
+            }
+            i += run;
+        } else {
+            const uint32_t idx = static_cast<uint32_t>(pos >> 32);
+            const int32_t frac = static_cast<int32_t>(static_cast<uint32_t>(pos) >> 17);
+            const uint32_t next = idx + 1 < frames ? idx + 1 : (loop ? 0 : idx);
+            MixOne<Channels, Bits>(d, idx, next, frac, gl, gr, acc + 2 * i);
+            pos += step;
+            ++i;
+        }
         if (pos >= end) {
             if (!loop) {
                 position = 0;
@@ -338,8 +407,10 @@ void AudioMixer::Mix(int16_t* out, size_t frames) {
     for (auto& b : buffers_) {
         if (b->playing_ && !b->lost_ && b->frames_ != 0) MixBuffer(*b, accumulator_.data(), frames);
     }
+    const int32_t* acc = accumulator_.data();
     for (size_t i = 0; i < frames * 2; ++i) {
-        out[i] = static_cast<int16_t>(std::clamp(accumulator_[i], -32768, 32767));
+        const int32_t v = acc[i];
+        out[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
     }
 }
 

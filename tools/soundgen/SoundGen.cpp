@@ -75,7 +75,8 @@ std::string EncodeOggVorbis(int channels, uint32_t rate, const std::vector<int16
             ogg_packet op;
             while (vorbis_bitrate_flushpacket(&vd, &op)) {
                 ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &page) != 0) {
+                // Small pages, so that tests can damage one in the middle.
+                while (ogg_stream_flush(&os, &page) != 0) {
                     AppendPage(out, page);
                     if (ogg_page_eos(&page)) eos = true;
                 }

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "PictureFixtures.h"
+#include "draw/BmpFile.h"
+#include "draw/PackedDib.h"
+#include "platform/host/DebugSink.h"
+
+namespace {
+
+// A BMP file image: file header, then the DIB of MakeDib.
+std::vector<uint8_t> MakeBmp(const fixtures::TestDib& dib) {
+    std::vector<uint8_t> file(14, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    const uint32_t size = static_cast<uint32_t>(14 + dib.block.size());
+    uint32_t offset = 14 + 40 + static_cast<uint32_t>(DibPaletteBytes(dib.block.data()));
+    std::memcpy(&file[2], &size, 4);
+    std::memcpy(&file[10], &offset, 4);
+    file.insert(file.end(), dib.block.begin(), dib.block.end());
+    return file;
+}
+
+TEST(CreatePackedDibTest, RoundsBitCountsAndFillsTheHeader) {
+    struct Case {
+        int32_t bits;
+        uint16_t rounded;
+        size_t size;  // of a 3 x 2 picture
+    };
+    const Case cases[] = {
+        {0, 1, 40 + 8 + 8},    {1, 1, 40 + 8 + 8},    {2, 4, 40 + 64 + 8}, {4, 4, 40 + 64 + 8},
+        {5, 8, 40 + 1024 + 8}, {8, 8, 40 + 1024 + 8}, {16, 24, 40 + 24},   {24, 24, 40 + 24},
+        {25, 32, 40 + 24},     {32, 32, 40 + 24},     {48, 32, 40 + 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        PackedDib dib = CreatePackedDib(3, 2, c.bits);
+        ASSERT_TRUE(dib);
+        const BITMAPINFOHEADER& h = *dib.Header();
+        EXPECT_EQ(h.biBitCount, c.rounded);
+        EXPECT_EQ(h.biSize, 40u);
+        EXPECT_EQ(h.biHeight, 2);
+        EXPECT_EQ(h.biPlanes, 1);
+        EXPECT_EQ(h.biXPelsPerMeter, 2834);
+        EXPECT_EQ(h.biYPelsPerMeter, 2834);
+        EXPECT_EQ(h.biClrUsed, 0u);
+        EXPECT_EQ(dib.Size(), c.size);
+        EXPECT_EQ(h.biSizeImage, c.size - 40 - DibPaletteBytes(&h));
+        EXPECT_EQ(dib.Bits(), dib.Data() + 40 + DibPaletteBytes(&h));
+    }
+    EXPECT_FALSE(CreatePackedDib(0, 2, 24));
+    EXPECT_FALSE(CreatePackedDib(3, -2, 24));
+    EXPECT_FALSE(CreatePackedDib(16385, 2, 24));
+}
+
+TEST(DibHelpersTest, ColorCountsAndPixelAddresses) {
+    std::vector<uint8_t> block(40 + 1024);
+    BITMAPINFOHEADER& h = *reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+    h.biSize = 40;
+    h.biBitCount = 8;
+    EXPECT_EQ(DibColorCount(&h), 256u);
+    EXPECT_EQ(DibPaletteBytes(&h), 1024u);
+    EXPECT_EQ(DibPixels(&h), block.data() + block.size());
+    h.biClrUsed = 5;
+    EXPECT_EQ(DibColorCount(&h), 5u);
+    h.biBitCount = 24;
+    h.biClrUsed = 0;
+    EXPECT_EQ(DibColorCount(&h), 0u);
+    // A lying count does not wrap the table size.
+    h.biClrUsed = 0x40000001;
+    EXPECT_EQ(DibPaletteBytes(&h), 0x100000004ull);
+
+    BITMAPCOREHEADER core{12, 4, 4, 1, 4};
+    EXPECT_EQ(DibColorCount(&core), 16u);
+    EXPECT_EQ(DibPaletteBytes(&core), 48u);
+}
+
+TEST(DibHelpersTest, PackedDibBitsSkipsFileHeadersAndChecksTheSize) {
+    fixtures::TestDib dib = fixtures::MakeDib(4, 2, 1, {{0x12}}, std::vector<uint32_t>(16, 0));
+    std::vector<uint8_t> twice = MakeBmp(dib);
+    twice.insert(twice.begin(), twice.begin(), twice.begin() + 14);  // two "BM" headers
+    EXPECT_EQ(PackedDibBits(twice.data(), twice.size()), twice.data() + 28 + 40 + 64);
+    EXPECT_EQ(*PackedDibBits(twice.data(), twice.size()), 0x12);
+    EXPECT_EQ(PackedDibBits(dib.block.data(), dib.block.size()), dib.block.data() + 40 + 64);
+    EXPECT_EQ(PackedDibBits(dib.block.data(), 40 + 63), nullptr);
+    EXPECT_EQ(PackedDibBits(dib.block.data(), 39), nullptr);
+    // 16 bits and above: no table, whatever biClrUsed says.
+    fixtures::TestDib deep = fixtures::MakeDib(24, 1, 1, {{1, 2, 3}}, std::vector<uint32_t>(3, 0));
+    EXPECT_EQ(PackedDibBits(deep.block.data(), deep.block.size()), deep.block.data() + 40);
+}
+
+TEST(BmpFileTest, LocatesHeaderPixelsAndStride) {
+    fixtures::TestDib dib = fixtures::MakeDib(24, 3, 2, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12}});
+    std::vector<uint8_t> file = MakeBmp(dib);
+    uint32_t offset = 0, stride = 0;
+    BITMAPINFOHEADER* h = BmpInfoHeader(file.data(), file.size(), &offset, &stride);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(h), file.data() + 14);
+    EXPECT_EQ(offset, 54u);
+    EXPECT_EQ(stride, 12u);
+    const uint32_t sizeImage = h->biSizeImage;  // a packed field at byte 34: read it by value
+    EXPECT_EQ(sizeImage, 24u);
+
+    DibSection section = CreateDibSectionFromBmp(file.data(), file.size());
+    ASSERT_TRUE(section.bitmap);
+    EXPECT_EQ(section.stride, 12u);
+    EXPECT_EQ(section.pixels, section.bitmap.Bits());
+    EXPECT_EQ(std::memcmp(section.pixels, file.data() + 54, 24), 0);
+    EXPECT_TRUE(CreateBitmapFromBmp(file.data(), file.size(), false));
+}
+
+BITMAPINFOHEADER* InfoOf(std::vector<uint8_t>& f) {
+    return reinterpret_cast<BITMAPINFOHEADER*>(f.data() + 14);
+}
+
+TEST(BmpFileTest, DamagedFilesAreRefused) {
+    host::CaptureDebugSink sink;
+    host::ScopedDebugSink guard(&sink);
+    const fixtures::TestDib dib = fixtures::MakeDib(8, 4, 4, {}, std::vector<uint32_t>(256, 0));
+    struct Case {
+        const char* name;
+        void (*damage)(std::vector<uint8_t>&);
+    };
+    const Case cases[] = {
+        {"too short", [](std::vector<uint8_t>& f) { f.resize(50); }},
+        {"no BM", [](std::vector<uint8_t>& f) { f[0] = 'X'; }},
+        {"rows cut", [](std::vector<uint8_t>& f) { f.pop_back(); }},
+        {"offset past the end", [](std::vector<uint8_t>& f) { f[13] = 0x7F; }},
+        {"offset inside the header",
+         [](std::vector<uint8_t>& f) {
+             f[10] = 20;
+             f[11] = 0;
+         }},
+        {"table past the end", [](std::vector<uint8_t>& f) { InfoOf(f)->biClrUsed = 0x40000000; }},
+        {"height too large", [](std::vector<uint8_t>& f) { InfoOf(f)->biHeight = 5000; }},
+        {"width 0", [](std::vector<uint8_t>& f) { InfoOf(f)->biWidth = 0; }},
+        {"header size", [](std::vector<uint8_t>& f) { InfoOf(f)->biSize = 100000; }},
+        {"bit count", [](std::vector<uint8_t>& f) { InfoOf(f)->biBitCount = 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = MakeBmp(dib);
+        c.damage(file);
+        sink.lines.clear();
+        EXPECT_EQ(BmpInfoHeader(file.data(), file.size(), nullptr, nullptr), nullptr);
+        EXPECT_FALSE(CreateDibSectionFromBmp(file.data(), file.size()).bitmap);
+        EXPECT_FALSE(sink.lines.empty());
+    }
+}
+
+}  // namespace
