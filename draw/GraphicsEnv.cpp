@@ -1,6 +1,7 @@
 #include "draw/GraphicsEnv.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "foundation/ExceptionHandle.h"
@@ -14,7 +15,8 @@
 namespace {
 
 std::recursive_mutex g_graphicsLock;
-GraphicsEnv* g_instance = nullptr;
+// Read without the lock once set: operations ask for it on every call.
+std::atomic<GraphicsEnv*> g_instance{nullptr};
 KernelForm g_formLimit = KernelForm::Avx2;
 
 #ifdef ORVELLA_HAVE_CPUID
@@ -98,21 +100,21 @@ GraphicsEnv::GraphicsEnv() {
 }
 
 GraphicsEnv* GraphicsEnv::Instance() {
+    if (GraphicsEnv* env = g_instance.load(std::memory_order_acquire)) return env;
     std::lock_guard<std::recursive_mutex> lock(g_graphicsLock);
-    if (!g_instance) {
+    if (!g_instance.load(std::memory_order_relaxed)) {
         try {
-            g_instance = new GraphicsEnv();
+            g_instance.store(new GraphicsEnv(), std::memory_order_release);
         } catch (const std::bad_alloc&) {
             ORVELLA_THROW("The graphics environment could not be created (out of memory).");
         }
     }
-    return g_instance;
+    return g_instance.load(std::memory_order_relaxed);
 }
 
 void GraphicsEnv::DestroyInstance() {
     std::lock_guard<std::recursive_mutex> lock(g_graphicsLock);
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_instance.exchange(nullptr);
 }
 
 KernelForm GraphicsEnv::Form() const {

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <cstring>
+#include <vector>
 
 #include "draw/PixelMath.h"
 #include "draw/RasterKernels.h"
@@ -99,6 +100,55 @@ AVX2_INLINE __m256i BlendAlpha8(__m256i d, __m256i s, __m256i opacity, bool opaq
     return _mm256_packus_epi16(lo, hi);
 }
 
+// OverWeightTable[a][c] | OverAlphaTable[a][c] << 8, one word per pair, for
+// the gathers of the compositing kernels; built from the tables on first use.
+const uint32_t* OverWords() {
+    static const std::vector<uint32_t> words = [] {
+        std::vector<uint32_t> w(65536);
+        for (int a = 0; a < 256; ++a)
+            for (int c = 0; c < 256; ++c)
+                w[static_cast<size_t>(a) * 256 + c] = OverWeightTable[a][c] | (uint32_t{OverAlphaTable[a][c]} << 8);
+        return w;
+    }();
+    return words.data();
+}
+
+// Coverage MulTable[colour alpha][m] for mask bytes in 32-bit lanes.
+inline __m128i Coverage128(__m128i m, __m128i colourAlpha) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(m, colourAlpha), _mm_set1_epi32(127));
+    return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi32(32897)), 7);
+}
+
+AVX2_INLINE __m256i Coverage256(__m256i m, __m256i colourAlpha) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(m, colourAlpha), _mm256_set1_epi32(127));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi32(32897)), 7);
+}
+
+// The compositing step for four pixels from their OverWords entries.
+inline __m128i Over4(__m128i d, __m128i colour, __m128i words) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_and_si128(words, _mm_set1_epi32(0xFF));
+    const __m128i w = _mm_sub_epi16(v, _mm_cmpgt_epi16(v, zero));
+    __m128i wlo, whi;
+    WeightLanes128(w, &wlo, &whi);
+    const __m128i lo = Mix128(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(colour, zero), wlo);
+    const __m128i hi = Mix128(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(colour, zero), whi);
+    const __m128i alpha = _mm_slli_epi32(_mm_srli_epi32(words, 8), 24);
+    return _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF)), alpha);
+}
+
+AVX2_INLINE __m256i Over8(__m256i d, __m256i colour, __m256i words) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i v = _mm256_and_si256(words, _mm256_set1_epi32(0xFF));
+    const __m256i w = _mm256_sub_epi16(v, _mm256_cmpgt_epi16(v, zero));
+    const __m256i m = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i wlo = _mm256_unpacklo_epi32(m, w), whi = _mm256_unpackhi_epi32(m, w);
+    const __m256i lo = Mix256(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(colour, zero), wlo);
+    const __m256i hi = Mix256(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(colour, zero), whi);
+    const __m256i alpha = _mm256_slli_epi32(_mm256_srli_epi32(words, 8), 24);
+    return _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF)), alpha);
+}
+
 inline uint32_t MaskComposite1(uint32_t d, uint32_t color, const uint8_t* mul, uint8_t m) {
     const uint32_t c = mul[m], a = A(d);
     const uint32_t mixed = Mix(d, color, MixWeight(OverWeightTable[a][c]));
@@ -107,37 +157,69 @@ inline uint32_t MaskComposite1(uint32_t d, uint32_t color, const uint8_t* mul, u
 
 }  // namespace
 
-void FillSse2(const Rows& r, uint32_t color) {
-    const __m128i v = _mm_set1_epi32(static_cast<int>(color));
-    for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = DstRow(r, y);
-        int32_t n = r.width;
-        while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 15)) *d++ = color, --n;
-        for (; n >= 16; n -= 16, d += 16) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
-            _mm_store_si128(reinterpret_cast<__m128i*>(d + 4), v);
-            _mm_store_si128(reinterpret_cast<__m128i*>(d + 8), v);
-            _mm_store_si128(reinterpret_cast<__m128i*>(d + 12), v);
-        }
-        for (; n >= 4; n -= 4, d += 4) _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
-        for (; n > 0; --n) *d++ = color;
+// Long runs go to the string-store instruction, which fast-string processors
+// carry out with their widest stores; short ones to the vector loop. Rows that
+// lie back to back (|stride| = 4 x width) are filled as one run.
+constexpr int32_t kStringStoreRun = 1024;  // pixels
+
+inline void StringFill(uint32_t* d, size_t n, uint32_t color) {
+    asm volatile("rep stosl" : "+D"(d), "+c"(n) : "a"(color) : "memory");
+}
+
+inline void FillRunSse2(uint32_t* d, int64_t n, uint32_t color) {
+    if (n >= kStringStoreRun) {
+        StringFill(d, static_cast<size_t>(n), color);
+        return;
     }
+    const __m128i v = _mm_set1_epi32(static_cast<int>(color));
+    while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 15)) *d++ = color, --n;
+    for (; n >= 16; n -= 16, d += 16) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 4), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 8), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 12), v);
+    }
+    for (; n >= 4; n -= 4, d += 4) _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+    for (; n > 0; --n) *d++ = color;
+}
+
+AVX2_INLINE void FillRunAvx2(uint32_t* d, int64_t n, uint32_t color) {
+    if (n >= kStringStoreRun) {
+        StringFill(d, static_cast<size_t>(n), color);
+        return;
+    }
+    const __m256i v = _mm256_set1_epi32(static_cast<int>(color));
+    while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 31)) *d++ = color, --n;
+    for (; n >= 32; n -= 32, d += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + 8), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + 16), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + 24), v);
+    }
+    for (; n >= 8; n -= 8, d += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(d), v);
+    for (; n > 0; --n) *d++ = color;
+}
+
+// The lowest address of the rectangle when its rows are back to back.
+uint32_t* ContiguousStart(const Rows& r) {
+    const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(r.width) * 4;
+    if (r.height <= 1 || (r.dstStride != rowBytes && r.dstStride != -rowBytes)) return nullptr;
+    return DstRow(r, r.dstStride > 0 ? 0 : r.height - 1);
+}
+
+void FillSse2(const Rows& r, uint32_t color) {
+    if (uint32_t* start = ContiguousStart(r)) {
+        FillRunSse2(start, int64_t{r.width} * r.height, color);
+        return;
+    }
+    for (int32_t y = 0; y < r.height; ++y) FillRunSse2(DstRow(r, y), r.width, color);
 }
 
 AVX2_FN void FillAvx2(const Rows& r, uint32_t color) {
-    const __m256i v = _mm256_set1_epi32(static_cast<int>(color));
-    for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = DstRow(r, y);
-        int32_t n = r.width;
-        while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 31)) *d++ = color, --n;
-        for (; n >= 32; n -= 32, d += 32) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(d), v);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(d + 8), v);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(d + 16), v);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(d + 24), v);
-        }
-        for (; n >= 8; n -= 8, d += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(d), v);
-        for (; n > 0; --n) *d++ = color;
+    if (uint32_t* start = ContiguousStart(r)) {
+        FillRunAvx2(start, int64_t{r.width} * r.height, color);
+    } else {
+        for (int32_t y = 0; y < r.height; ++y) FillRunAvx2(DstRow(r, y), r.width, color);
     }
     _mm256_zeroupper();
 }
@@ -274,7 +356,11 @@ void ColorMaskCompositeSse2(const Rows& r, uint32_t color) {
     const uint8_t* mul = MulTable[A(color)];
     const bool opaque = A(color) == 255;
     const __m128i solid = _mm_set1_epi32(static_cast<int>(color | 0xFF000000u));
+    const __m128i rgb = _mm_set1_epi32(static_cast<int>(color & 0x00FFFFFFu));
     const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(color));
+    const __m128i colourAlpha = _mm_set1_epi32(static_cast<int>(A(color)));
+    const uint32_t* over = OverWords();
     for (int32_t y = 0; y < r.height; ++y) {
         uint32_t* d = DstRow(r, y);
         const uint8_t* m = r.src + y * r.srcStride;
@@ -283,9 +369,14 @@ void ColorMaskCompositeSse2(const Rows& r, uint32_t color) {
             uint32_t mask;
             std::memcpy(&mask, m + x, 4);
             if (mask == 0) {
-                // No coverage leaves pixels with alpha alone; alpha 0 takes the colour.
+                // No coverage leaves a pixel with alpha alone and gives one of
+                // alpha 0 the colour's channels (OverWeightTable[0][0] = 255,
+                // OverAlphaTable[0][0] = 0).
                 const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero)) == 0) continue;
+                const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                                 _mm_or_si128(_mm_and_si128(clear, rgb), _mm_andnot_si128(clear, dv)));
+                continue;
             } else if (mask == 0xFFFFFFFFu && opaque) {
                 // Full coverage over alpha 0 or 255 gives the colour, opaque
                 // (OverWeightTable[a][255] is 255 there, not for every a).
@@ -296,7 +387,15 @@ void ColorMaskCompositeSse2(const Rows& r, uint32_t color) {
                     continue;
                 }
             }
-            for (int i = 0; i < 4; ++i) d[x + i] = MaskComposite1(d[x + i], color, mul, m[x + i]);
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i c = Coverage128(
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(mask)), zero), zero), colourAlpha);
+            alignas(16) uint32_t index[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                            _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(dv, 24), 8), c));
+            const __m128i words =
+                _mm_set_epi32(int(over[index[3]]), int(over[index[2]]), int(over[index[1]]), int(over[index[0]]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), Over4(dv, colour, words));
         }
         for (; x < r.width; ++x) d[x] = MaskComposite1(d[x], color, mul, m[x]);
     }
@@ -306,7 +405,11 @@ AVX2_FN void ColorMaskCompositeAvx2(const Rows& r, uint32_t color) {
     const uint8_t* mul = MulTable[A(color)];
     const bool opaque = A(color) == 255;
     const __m256i solid = _mm256_set1_epi32(static_cast<int>(color | 0xFF000000u));
+    const __m256i rgb = _mm256_set1_epi32(static_cast<int>(color & 0x00FFFFFFu));
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_set1_epi32(static_cast<int>(color));
+    const __m256i colourAlpha = _mm256_set1_epi32(static_cast<int>(A(color)));
+    const uint32_t* over = OverWords();
     for (int32_t y = 0; y < r.height; ++y) {
         uint32_t* d = DstRow(r, y);
         const uint8_t* m = r.src + y * r.srcStride;
@@ -316,7 +419,10 @@ AVX2_FN void ColorMaskCompositeAvx2(const Rows& r, uint32_t color) {
             std::memcpy(&mask, m + x, 8);
             if (mask == 0) {
                 const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
-                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(dv, 24), zero)) == 0) continue;
+                const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(dv, 24), zero);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                                    _mm256_or_si256(_mm256_and_si256(clear, rgb), _mm256_andnot_si256(clear, dv)));
+                continue;
             } else if (mask == ~0ull && opaque) {
                 const __m256i a = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x)), 24);
                 const __m256i ends =
@@ -326,7 +432,17 @@ AVX2_FN void ColorMaskCompositeAvx2(const Rows& r, uint32_t color) {
                     continue;
                 }
             }
-            for (int i = 0; i < 8; ++i) d[x + i] = MaskComposite1(d[x + i], color, mul, m[x + i]);
+            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+            const __m256i c =
+                Coverage256(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(mask))), colourAlpha);
+            const __m256i index = _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(dv, 24), 8), c);
+            // Eight scalar loads beat a gather here.
+            alignas(32) uint32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+            const __m256i words =
+                _mm256_set_epi32(int(over[at[7]]), int(over[at[6]]), int(over[at[5]]), int(over[at[4]]),
+                                 int(over[at[3]]), int(over[at[2]]), int(over[at[1]]), int(over[at[0]]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), Over8(dv, colour, words));
         }
         for (; x < r.width; ++x) d[x] = MaskComposite1(d[x], color, mul, m[x]);
     }

@@ -165,6 +165,8 @@ TEST(GraphicsEnvironment, FlagsAndForms) {
         EXPECT_EQ(env->Form(), env->mmxInUse ? KernelForm::Mmx : KernelForm::Plain);
     }
     EXPECT_EQ(KernelFormLimit(), KernelForm::Avx2);
+    // The 3DNow! kernels run only where the processor reports 3DNow!.
+    EXPECT_EQ(env->Use3DNowKernels(), env->use3DNow && Have3DNowKernels());
 }
 
 TEST(GraphicsEnvironment, WorkSurfaceGrows) {

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptTestSupport.h"
+#include "textscript/BranchTable.h"
+
+using namespace script_test;
+
+namespace {
+
+// Twenty default lines D00 ... D19 with a note each, then the rule blocks.
+std::string Table(std::string_view rules) {
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text +=
+            "  d" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\tnote " + std::to_string(i) + " // c\r\n";
+    return text + std::string(rules);
+}
+
+// A script with a page break and label for every name, each label followed
+// by a CHR command that names it.
+std::string Labels(const std::vector<std::string>& names) {
+    std::string s = ".DOF\n";
+    for (const std::string& n : names) s += "\n.LAB " + n + "\n.CHR " + n + "\n";
+    return s;
+}
+
+class BranchTableTest : public ScriptTest {
+protected:
+    void Read(std::string_view text) {
+        ExactText exact(text);
+        group.ReadBranchTable(exact.view(), "iv.txt");
+    }
+    ExceptionHandle ReadFailure(std::string_view text) {
+        ExactText exact(text);
+        try {
+            group.ReadBranchTable(exact.view(), "iv.txt");
+        } catch (const ExceptionHandle& e) {
+            return e;
+        }
+        ADD_FAILURE() << "read without error";
+        return ExceptionHandle();
+    }
+    // The label that SelectBranch picks for key.
+    std::string Pick(int key) {
+        ScriptState* page = group.SelectBranch(key);
+        return page ? page->Next()->ArgText(0) : "";
+    }
+
+    ScriptStateGroup group;
+};
+
+}  // namespace
+
+TEST_F(BranchTableTest, DefaultLines) {
+    Read(WithHeader(Table("")));
+    ASSERT_EQ(group.branchDefaults.count, 20);
+    auto* first = static_cast<BranchDefault*>(group.branchDefaults.At(0));
+    EXPECT_EQ(first->label, "D00");
+    EXPECT_EQ(first->rest, "note 0 ");  // the comment is removed
+    EXPECT_EQ(group.branchRules.count, 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back((i < 10 ? "D0" : "D") + std::to_string(i));
+    Compile(group, Labels(names));
+    struct Case {
+        int key;
+        const char* label;
+    } cases[] = {{0, "D00"}, {5, "D05"}, {19, "D19"}, {-1, "D19"}, {-20, "D00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Pick(c.key), c.label);
+    }
+}
+
+TEST_F(BranchTableTest, RulesAreTriedInFileOrder) {
+    Read(
+        Table("#1\r\n  first\r\n a >= 3\r\n\r\n// a comment line\r\n b <> 0 // note\r\n"
+              "#1 rest of the line\r\nsecond\r\n"
+              "\r\n#2\r\nalways // no conditions\r\n"
+              "#3\r\nthird\r\nA == 3\r\nB << 2\r\nc <= 0\r\nNOBODY == 0\r\n3 >> B\r\n"
+              "#4\r\nfourth\r\nA<>3\r\n"
+              "#5\r\nfifth\r\nA>=3\r\n"));
+    ASSERT_EQ(group.branchRules.count, 6);
+    auto* rule = static_cast<BranchRule*>(group.branchRules.At(0));
+    EXPECT_EQ(rule->key, 1);
+    EXPECT_EQ(rule->label, "FIRST");
+    ASSERT_EQ(rule->conditionCount, 2);
+    EXPECT_EQ(rule->conditions[0].left, "A");
+    EXPECT_EQ(rule->conditions[0].op, ']');
+    EXPECT_EQ(rule->conditions[0].right, "3");
+    EXPECT_EQ(rule->conditions[1].op, '!');
+
+    Compile(group, Labels({"FIRST", "SECOND", "ALWAYS", "THIRD", "FOURTH", "FIFTH", "D01", "D03", "D04", "D05"}));
+    struct Case {
+        const char* name;
+        int a, b;
+        int key;
+        const char* label;
+    } cases[] = {
+        {"first holds", 3, 1, 1, "FIRST"},
+        {"first fails on its second condition", 3, 0, 1, "SECOND"},
+        {"first fails on its first condition", 2, 1, 1, "SECOND"},
+        {"a rule without conditions holds", 0, 0, 2, "ALWAYS"},
+        {"all of five conditions hold", 3, 1, 3, "THIRD"},
+        {"one of five fails: the default", 3, 2, 3, "D03"},
+        {"A <> 3 fails with A at 3", 3, 0, 4, "D04"},
+        {"A <> 3 holds with A at 4", 4, 0, 4, "FOURTH"},
+        {"A >= 3 holds with A at 3", 3, 0, 5, "FIFTH"},
+        {"A >= 3 fails with A at 2", 2, 0, 5, "D05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptVariables.SetNumber("A", c.a);
+        ScriptVariables.SetNumber("B", c.b);
+        EXPECT_EQ(Pick(c.key), c.label);
+    }
+}
+
+TEST_F(BranchTableTest, Operators) {
+    struct Case {
+        const char* written;
+        char stored;
+        bool lessHolds, equalHolds, greaterHolds;  // A = 1, 2, 3 against 2
+    } cases[] = {
+        {"==", '=', false, true, false},
+        {">>", '>', false, false, true},
+        {">=", ']', false, true, true},
+        {"<<", '<', true, false, false},
+        {"<=", '[', true, true, false},
+        {"<>", '!', true, false, true},
+        // Without a blank after a one-character operator the operand is not eaten.
+        {"=", '=', false, true, false},
+        {">", '>', false, false, true},
+        {"<", '<', true, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const char* gap : {" ", ""}) {
+            SCOPED_TRACE(std::string(c.written) + (*gap ? " with blanks" : " without blanks"));
+            ScriptStateGroup g;
+            std::string condition = std::string("A") + gap + c.written + gap + "2\r\n";
+            ExactText exact(Table("#0\r\nyes\r\n" + condition));
+            g.ReadBranchTable(exact.view(), "iv.txt");
+            auto* rule = static_cast<BranchRule*>(g.branchRules.At(0));
+            ASSERT_EQ(rule->conditionCount, 1);
+            EXPECT_EQ(rule->conditions[0].op, c.stored);
+            EXPECT_EQ(rule->conditions[0].right, "2");
+            bool holds[3];
+            for (int a = 1; a <= 3; ++a) {
+                ScriptVariables.SetNumber("A", a);
+                holds[a - 1] = rule->conditions[0].Holds();
+            }
+            EXPECT_EQ(holds[0], c.lessHolds);
+            EXPECT_EQ(holds[1], c.equalHolds);
+            EXPECT_EQ(holds[2], c.greaterHolds);
+        }
+    }
+}
+
+TEST_F(BranchTableTest, FormatErrorsNameTheLine) {
+    std::string nine;
+    for (int i = 0; i < 9; ++i) nine += "A == " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"block without #", Table("\r\nlabel\r\n"), 22, "書式が違います"},
+        {"nine conditions", Table("#0\r\nL\r\n" + nine), 31, "書式が違います"},
+        {"operator that is none", Table("#0\r\nL\r\nA != 1\r\n"), 23, "書式が違います"},
+        {"missing operator", Table("#0\r\nL\r\nA\r\n"), 24, "書式が違います"},
+        {"missing right operand", Table("#0\r\nL\r\nA ==\r\n#1\r\n"), 24, "書式が違います"},
+        {"operand that is no number", Table("#0\r\nL\r\nA == 12B\r\n"), 23, "書式が違います"},
+        {"left operand that is no number", Table("#0\r\nL\r\n3X == 1\r\n"), 23, "書式が違います"},
+        {"equal sign eats no operand", Table("#0\r\nL\r\nA =>3\r\n"), 23, "書式が違います"},
+        {"block without label", Table("#0\r\n#1\r\nL\r\n"), 22, "書式が違います"},
+        {"fewer than 20 default lines", "a\r\nb\r\n", 3, "書式が違います"},
+        {"overlong rest of a default line", std::string(2000, 'x'), 1, "文字列が長すぎます。(1023 バイトまで)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        debug.lines.clear();
+        ScriptStateGroup g;
+        ExactText exact(c.text);
+        try {
+            g.ReadBranchTable(exact.view(), "iv.txt");
+            ADD_FAILURE() << "read without error";
+        } catch (const ExceptionHandle& e) {
+            EXPECT_STREQ(e.Message, c.message);
+            EXPECT_EQ(e.Line, c.line);
+            EXPECT_STREQ(e.Source, "iv.txt");
+            EXPECT_EQ(debug.All(), "iv.txt(" + std::to_string(c.line) + "): Compile Error: " + c.message + "\n");
+            EXPECT_STREQ(g.lastErrorText.text, c.message);
+        }
+    }
+}
+
+TEST_F(BranchTableTest, EightConditionsFit) {
+    std::string eight;
+    for (int i = 0; i < 8; ++i) eight += "A >= " + std::to_string(i) + "\r\n";
+    Read(Table("#0\r\nL\r\n" + eight));
+    EXPECT_EQ(static_cast<BranchRule*>(group.branchRules.At(0))->conditionCount, 8);
+}
+
+TEST_F(BranchTableTest, IvgJumpsAndItsErrorsNameTheNode) {
+    RecordingGroup run;
+    ExactText exact(Table("#7\r\nrule7\r\nSCORE >= 10\r\nHIDDEN == 0\r\n"));
+    run.ReadBranchTable(exact.view(), "iv.txt");
+    Compile(run, ".PST score = 10\n.PST k = 7\n.IVG k\n.CHR no\n\n.LAB rule7\n.PST k = 99\n.IVG k\n");
+    // Names used only in the table are declared when the run begins.
+    EXPECT_EQ(ScriptVariables.Find(ScriptVariable::kNumber, "HIDDEN"), nullptr);
+    try {
+        run.Run(-1);
+        FAIL() << "no error";
+    } catch (const ExceptionHandle& e) {
+        // Key 99 has neither a rule nor a default line.
+        EXPECT_STREQ(e.Message, "分岐の番号が範囲を超えています。[99]");
+        EXPECT_EQ(e.Line, 9);
+    }
+    EXPECT_NE(ScriptVariables.Find(ScriptVariable::kNumber, "HIDDEN"), nullptr);
+    EXPECT_EQ(run.Trace(),
+              (std::vector<std::string>{"PST SCORE 10", "PST K 7", "IVG K", "LAB RULE7", "PST K 99", "IVG K"}));
+}
+
+TEST_F(BranchTableTest, MissingLabelIsARuntimeErrorOfTheNode) {
+    RecordingGroup run;
+    ExactText exact(Table(""));
+    run.ReadBranchTable(exact.view(), "iv.txt");
+    Compile(run, "\n.IVG 3\n");
+    try {
+        run.Run(-1);
+        FAIL() << "no error";
+    } catch (const ExceptionHandle& e) {
+        EXPECT_STREQ(e.Message, "ラベルが見つかりません。[D03]");
+        EXPECT_EQ(e.Line, 3);
+        EXPECT_STREQ(e.Source, "test.txt");
+    }
+}
