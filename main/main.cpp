@@ -1,12 +1,18 @@
-// The program's entry. The application shell is not built yet: the program
-// says so and ends.
+// The program's entry: the GTK backend of the host layer, then the program.
 #include <cstdio>
 
-#include "foundation/Cp932.h"
+#include "main/CommandLine.h"
+#include "main/WinMain.h"
+#include "platform/host/gtk/GtkBackend.h"
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::fputs(cp932::ToUtf8("Orvella: the window, the frame step and the game layer are not built yet.\n").c_str(), stderr);
-    return 2;
+    std::string commandLine = JoinArguments(argc, argv);
+    std::string error;
+    if (!host::gtk::Install(&argc, &argv, error)) {
+        std::fprintf(stderr, "orvella: %s\n", error.c_str());
+        return 1;
+    }
+    int result = WinMain(commandLine);
+    host::gtk::Uninstall();
+    return result;
 }

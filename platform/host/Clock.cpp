@@ -13,7 +13,8 @@ public:
     uint32_t Milliseconds() override {
         timespec ts;
         clock_gettime(CLOCK_MONOTONIC, &ts);
-        return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+        return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                     static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
     }
     void Sleep(uint32_t ms) override {
         timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
@@ -27,7 +28,11 @@ Clock* current = &systemClock;
 
 }  // namespace
 
-Clock& GetClock() { return *current; }
-void SetClock(Clock* clock) { current = clock ? clock : &systemClock; }
+Clock& GetClock() {
+    return *current;
+}
+void SetClock(Clock* clock) {
+    current = clock ? clock : &systemClock;
+}
 
 }  // namespace host

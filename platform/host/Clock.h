@@ -16,6 +16,8 @@ Clock& GetClock();
 // Installs a clock (tests install a virtual one); null restores the system clock.
 void SetClock(Clock* clock);
 
-inline uint32_t Milliseconds() { return GetClock().Milliseconds(); }
+inline uint32_t Milliseconds() {
+    return GetClock().Milliseconds();
+}
 
 }  // namespace host

@@ -23,7 +23,11 @@ DebugSink* current = &stderrSink;
 
 }  // namespace
 
-DebugSink& GetDebugSink() { return *current; }
-void SetDebugSink(DebugSink* sink) { current = sink ? sink : &stderrSink; }
+DebugSink& GetDebugSink() {
+    return *current;
+}
+void SetDebugSink(DebugSink* sink) {
+    current = sink ? sink : &stderrSink;
+}
 
 }  // namespace host

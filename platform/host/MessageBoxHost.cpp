@@ -7,10 +7,14 @@ namespace host {
 int DefaultAnswer(uint32_t flags) {
     uint32_t def = (flags & mb::DefMask) >> 8;
     switch (flags & mb::ButtonMask) {
-        case mb::OkCancel: return def == 1 ? answer::Cancel : answer::Ok;
-        case mb::YesNo: return def == 1 ? answer::No : answer::Yes;
-        case mb::YesNoCancel: return def == 2 ? answer::Cancel : def == 1 ? answer::No : answer::Yes;
-        default: return answer::Ok;
+        case mb::OkCancel:
+            return def == 1 ? answer::Cancel : answer::Ok;
+        case mb::YesNo:
+            return def == 1 ? answer::No : answer::Yes;
+        case mb::YesNoCancel:
+            return def == 2 ? answer::Cancel : def == 1 ? answer::No : answer::Yes;
+        default:
+            return answer::Ok;
     }
 }
 
@@ -37,7 +41,11 @@ int ScriptedMessageBox::Show(const char* text, const char* caption, uint32_t fla
     return a;
 }
 
-MessageBoxHost& GetMessageBoxHost() { return *current; }
-void SetMessageBoxHost(MessageBoxHost* h) { current = h ? h : &stderrBox; }
+MessageBoxHost& GetMessageBoxHost() {
+    return *current;
+}
+void SetMessageBoxHost(MessageBoxHost* h) {
+    current = h ? h : &stderrBox;
+}
 
 }  // namespace host

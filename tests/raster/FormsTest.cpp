@@ -179,43 +179,46 @@ uint32_t RefPixel(int mode, uint32_t d, uint32_t s, uint32_t v, bool mmx) {
 }
 
 TEST(Forms, SevenModesFollowTheirFormulas) {
-    const int width = 17;
-    for (int mode = 0; mode < 7; ++mode) {
-        for (KernelForm form : {KernelForm::Plain, KernelForm::Mmx}) {
-            const bool mmx = form == KernelForm::Mmx;
-            for (uint32_t opacity : kOpacities) {
-                struct Op {
-                    int slot;
-                    uint32_t flags;
-                    bool mask;
-                };
-                for (const Op& op : {Op{SlotBlend, DrawOpacity | DrawForceBlend, false},
-                                     Op{SlotBlendAlpha, DrawSourceAlpha | DrawOpacity, false},
-                                     Op{SlotFillBlend, DrawColor | DrawForceBlend, false},
-                                     Op{SlotColorMask, DrawColor | DrawSourceAlpha, true}}) {
-                    DrawParams p{};
-                    p.flags = op.flags | static_cast<uint32_t>(mode);
-                    p.opacity = static_cast<int32_t>(opacity);
-                    p.color = ColorFor(opacity);
-                    const Scene before = MakeScene(width, AlphaClass::Random, width, kRows);
-                    int result;
-                    const auto out =
-                        RunForm(form, op.slot, p, width, AlphaClass::Random, op.mask, width, kRows, &result);
-                    ASSERT_EQ(result, 1);
-                    const PixelBuffer& d0 = before.dst.Buffer();
-                    for (int y = 0; y < kRows; ++y) {
-                        for (int x = 0; x < width; ++x) {
-                            const uint32_t d = d0.Pixel32(1 + x, 1 + y);
-                            const uint32_t s = before.src.Buffer().Pixel32(2 + x, y);
-                            const uint8_t m = before.mask.Buffer().Pixel8(2 + x, y);
-                            uint32_t colour = s, v = opacity;
-                            if (op.slot == SlotBlendAlpha) v = MulTable[opacity][s >> 24];
-                            if (op.slot == SlotFillBlend) colour = p.color, v = p.color >> 24;
-                            if (op.slot == SlotColorMask) colour = p.color, v = MulTable[p.color >> 24][m];
-                            const uint32_t got = out[static_cast<size_t>((1 + y) * (width + 3) + 1 + x)];
-                            ASSERT_EQ(got, RefPixel(mode, d, colour, v, mmx))
-                                << "mode " << mode << " slot " << op.slot << " mmx " << mmx << " opacity " << opacity
-                                << " x " << x << " y " << y;
+    for (int width : kWidths) {
+        for (AlphaClass alpha : {AlphaClass::Random, AlphaClass::Sprite}) {
+            for (int mode = 0; mode < 7; ++mode) {
+                for (KernelForm form : {KernelForm::Plain, KernelForm::Mmx}) {
+                    const bool mmx = form == KernelForm::Mmx;
+                    for (uint32_t opacity : kOpacities) {
+                        struct Op {
+                            int slot;
+                            uint32_t flags;
+                            bool mask;
+                        };
+                        for (const Op& op : {Op{SlotBlend, DrawOpacity | DrawForceBlend, false},
+                                             Op{SlotBlendAlpha, DrawSourceAlpha | DrawOpacity, false},
+                                             Op{SlotFillBlend, DrawColor | DrawForceBlend, false},
+                                             Op{SlotColorMask, DrawColor | DrawSourceAlpha, true}}) {
+                            DrawParams p{};
+                            p.flags = op.flags | static_cast<uint32_t>(mode);
+                            p.opacity = static_cast<int32_t>(opacity);
+                            p.color = ColorFor(opacity);
+                            const Scene before = MakeScene(width, alpha, width, kRows);
+                            int result;
+                            const auto out =
+                                RunForm(form, op.slot, p, width, alpha, op.mask, width, kRows, &result);
+                            ASSERT_EQ(result, 1);
+                            const PixelBuffer& d0 = before.dst.Buffer();
+                            for (int y = 0; y < kRows; ++y) {
+                                for (int x = 0; x < width; ++x) {
+                                    const uint32_t d = d0.Pixel32(1 + x, 1 + y);
+                                    const uint32_t s = before.src.Buffer().Pixel32(2 + x, y);
+                                    const uint8_t m = before.mask.Buffer().Pixel8(2 + x, y);
+                                    uint32_t colour = s, v = opacity;
+                                    if (op.slot == SlotBlendAlpha) v = MulTable[opacity][s >> 24];
+                                    if (op.slot == SlotFillBlend) colour = p.color, v = p.color >> 24;
+                                    if (op.slot == SlotColorMask) colour = p.color, v = MulTable[p.color >> 24][m];
+                                    const uint32_t got = out[static_cast<size_t>((1 + y) * (width + 3) + 1 + x)];
+                                    ASSERT_EQ(got, RefPixel(mode, d, colour, v, mmx))
+                                        << "mode " << mode << " slot " << op.slot << " mmx " << mmx << " opacity "
+                                        << opacity << " x " << x << " y " << y;
+                                }
+                            }
                         }
                     }
                 }

@@ -336,6 +336,41 @@ TEST(Operations, StretchedCopies) {
     }
 }
 
+// Bilinear only with the flag, at least 2 x 2 and not shrunk to half or less.
+// A bilinear result shows values between the source's (0, 20, 40, ...).
+TEST(Operations, BilinearEligibility) {
+    struct Case {
+        int sw, sh, dw, dh;
+        uint32_t flags;
+        bool bilinear;
+    };
+    const Case cases[] = {
+        {2, 2, 3, 3, DrawBilinear, true},
+        {5, 5, 3, 3, DrawBilinear, true},
+        {7, 7, 4, 4, DrawBilinear, true},
+        {4, 4, 2, 2, DrawBilinear, false},
+        {6, 6, 3, 3, DrawBilinear, false},
+        {1, 5, 2, 10, DrawBilinear, false},
+        {5, 1, 10, 2, DrawBilinear, false},
+        {2, 2, 3, 3, 0, false},
+        {5, 5, 3, 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (int slot : {SlotCopy, SlotBlend, SlotBlendAlpha}) {
+            PixelImage s(c.sw, c.sh, 32), d(c.dw, c.dh, 32);
+            for (int y = 0; y < c.sh; ++y)
+                for (int x = 0; x < c.sw; ++x) s.Buffer().Pixel32(x, y) = 0xFF000000u | ((x + y) * 20u);
+            DrawParams p{c.flags | DrawForceBlend};
+            if (slot == SlotBlendAlpha) p.flags |= DrawSourceAlpha;
+            const RECT dr{0, 0, c.dw, c.dh}, sr{0, 0, c.sw, c.sh};
+            ASSERT_EQ(Ops32().Call(slot, d.Buffer(), &dr, &s.Buffer(), &sr, &p), 1);
+            bool between = false;
+            for (uint32_t px : rt::Pixels32(d.Buffer())) between |= (px & 0xFF) % 20 != 0;
+            EXPECT_EQ(between, c.bilinear) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " slot " << slot;
+        }
+    }
+}
+
 // A bilinear sample between opaque red and transparent black stays red.
 TEST(Operations, TransparentNeighbourRule) {
     PixelImage s(2, 2, 32), d(3, 3, 32);

@@ -1,0 +1,6 @@
+#include "foundation/ShellState.h"
+
+int PendingScriptRequest = 0;
+int QuitRequested = 0;
+int AppActive = 1;
+host::WindowId MainHwnd = 0;

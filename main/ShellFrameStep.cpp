@@ -1,0 +1,132 @@
+#include "main/ShellFrameStep.h"
+
+#include <cstdio>
+
+#include "foundation/ACT.h"
+#include "foundation/ExceptionHandle.h"
+#include "foundation/GameSettings.h"
+#include "foundation/InputState.h"
+#include "foundation/ScriptException.h"
+#include "foundation/ShellState.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+#include "platform/host/Clock.h"
+#include "platform/host/Display.h"
+
+int FrameSkipReload = 0;
+int FrameSkipCountdown = 0;
+int* SkipFlagPointer = nullptr;
+int CursorShape = 0;
+
+FrameHooks& GetFrameHooks() {
+    static FrameHooks hooks;
+    return hooks;
+}
+
+void RaiseOrderlyQuit() {
+    ORVELLA_THROW_QUIT();
+}
+
+namespace {
+
+void PumpMessages() {
+    host::Display& display = host::GetDisplay();
+    while (true) {
+        host::Message m;
+        while (display.PeekMessage(m)) {
+            // A quit message asks for the end of the program: it is acted on.
+            if (m.code == host::MsgQuit) RaiseOrderlyQuit();
+            DispatchMessage(m);
+            if (QuitRequested) RaiseOrderlyQuit();
+        }
+        if (AppActive) return;
+        // Inactive: the game does not advance; wait for the next message
+        // rather than spinning.
+        display.WaitMessage();
+    }
+}
+
+}  // namespace
+
+void ShellFrameStep() {
+    PumpMessages();
+
+    switch (PendingScriptRequest) {
+        case RequestTitle:
+            PendingScriptRequest = 0;
+            throw ScriptException{ReturnToTitle};
+        case RequestLoad:
+            PendingScriptRequest = 0;
+            throw ScriptException{LoadPendingSlot};
+        case RequestStepBack:
+            PendingScriptRequest = 0;
+            throw ScriptException{StepBack};
+        default:
+            break;
+    }
+
+    if (!NoCursorSampling) {
+        int x, y;
+        if (host::GetDisplay().CursorPos(MainHwnd, x, y) && x >= 0 && x <= 799 && y >= 0 && y <= 599)
+            SetInputCursor(x, y);
+    }
+
+    bool skipKeysBefore = (InputState.Held & 0xC0000) != 0;
+    PollInput();
+    if (SkipFlagPointer && *SkipFlagPointer && skipKeysBefore && (InputState.Held & 0xC0000) == 0) *SkipFlagPointer = 0;
+
+    RunActSlots(0, 0);
+    RunActSlots(1, 1);
+    FrameHooks& hooks = GetFrameHooks();
+    if (hooks.updateScene) hooks.updateScene();
+    RunActSlots(2, 2);
+
+    uint32_t t0 = host::Milliseconds();
+    bool repainted = false;
+    if (FrameSkipCountdown == 0) {
+        if (hooks.repaint) repainted = hooks.repaint();
+        FrameSkipCountdown = FrameSkipReload;
+    } else {
+        --FrameSkipCountdown;
+    }
+    if (SkipFrame == 0 && FrameSkipCountdown == FrameSkipReload) {
+        int measured = static_cast<int>((host::Milliseconds() - t0) / 16);
+        FrameSkipReload = FrameSkipCountdown = measured;
+    }
+    host::GetDisplay().EndFrame(repainted);
+
+    RunActSlots(3, 3);
+    RunActSlots(4, 4);
+    RunActSlots(5, 14);
+    RunActSlots(15, 15);
+}
+
+void SetFrameSkip(int reload) {
+    FrameSkipReload = FrameSkipCountdown = reload;
+    FrameHooks& hooks = GetFrameHooks();
+    if (hooks.setMainScreenSkip) hooks.setMainScreenSkip(reload);
+}
+
+int FrameSkipReloadFor(int skipFrame) {
+    return skipFrame == 0 ? 1 : skipFrame - 1;
+}
+
+int QuitKeyTask(ACT* task, unsigned message, uintptr_t arg1, uintptr_t arg2) {
+    if (message == static_cast<unsigned>(ActMessage::Tick)) {
+        if (InputState.Held & InputBit::Quit) RaiseOrderlyQuit();
+        return 1;
+    }
+    return static_cast<int>(message);
+}
+
+int FileExists(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return 0;
+    std::fclose(f);
+    return 1;
+}
+
+void SelectCursorShape(int index) {
+    // The main screen is made without a cursor sprite, so only the index is kept.
+    CursorShape = index;
+}

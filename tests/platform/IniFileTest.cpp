@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/host/IniFile.h"
+#include "support/TestText.h"
+
+using host::IniFile;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+TEST(IniFile, FindsSectionsAndKeysWithoutRegardToCaseOrBlanks) {
+    IniFile ini;
+    ini.Parse(
+        "; comment\r\n[Other]\r\nKey=wrong\r\n [ orvella ] \r\n  key  =  value with blanks  \r\nQuoted=\"  q  \"\r\n"
+        "Empty=\r\nKey=second\r\n");
+    EXPECT_EQ(ini.Get("ORVELLA", "KEY", "d"), "value with blanks");
+    EXPECT_EQ(ini.Get("ORVELLA", "quoted", "d"), "  q  ");
+    EXPECT_EQ(ini.Get("ORVELLA", "Empty", "d"), "");
+    EXPECT_TRUE(ini.Has("ORVELLA", "Empty"));
+    EXPECT_EQ(ini.Get("ORVELLA", "Missing", " dflt "), "dflt");
+    EXPECT_EQ(ini.Get("Nowhere", "Key", "dflt"), "dflt");
+    EXPECT_FALSE(ini.Has("Other", "Missing"));
+}
+
+TEST(IniFile, CutsValuesToTheBufferAtACharacterBoundary) {
+    IniFile ini;
+    ini.Parse(std::string("[S]\nK=ab") + "\x82\xa0" + "cd\n");
+    EXPECT_EQ(ini.Get("S", "K", "", 4), "ab");  // the two-byte character would not fit whole
+    EXPECT_EQ(ini.Get("S", "K", "", 5), std::string("ab\x82\xa0"));
+    EXPECT_EQ(ini.Get("S", "K", "", 1), "");
+}
+
+TEST(IniFile, SetReplacesInPlaceAndAddsAtTheEndOfTheSection) {
+    IniFile ini;
+    ini.Parse("[A]\nx=1\n\n[B]\ny=2\n");
+    ini.Set("a", "X", "10");
+    ini.Set("A", "z", "3");
+    ini.Set("C", "w", "4");
+    EXPECT_EQ(ini.Text(), "[A]\nX=10\nz=3\n\n[B]\ny=2\n[C]\nw=4\n");
+}
+
+TEST(IniFile, NewFilesUseCrLf) {
+    IniFile ini;
+    ini.Set("ORVELLA", "A", "1");
+    EXPECT_EQ(ini.Text(), "[ORVELLA]\r\nA=1\r\n");
+}
+
+TEST(IniFile, SaveReplacesTheFileWhole) {
+    TempDir dir;
+    std::string path = dir.File("orvella.ini");
+    WriteFile(path, "[ORVELLA]\r\nA=1\r\n");
+    IniFile ini;
+    ASSERT_TRUE(ini.Load(path));
+    ini.Set("ORVELLA", "A", "2");
+    ASSERT_TRUE(ini.Save(path));
+    EXPECT_EQ(ReadFile(path), "[ORVELLA]\r\nA=2\r\n");
+    struct stat st;
+    EXPECT_NE(stat((path + ".tmp" + std::to_string(getpid())).c_str(), &st), 0) << "no temporary file stays";
+}
+
+TEST(IniFile, AFailedWriteLeavesTheOldFile) {
+    TempDir dir;
+    std::string path = dir.File("orvella.ini");
+    WriteFile(path, "[ORVELLA]\r\nA=1\r\n");
+    // A directory where the temporary file must go makes the write fail before the rename.
+    ASSERT_EQ(mkdir((path + ".tmp" + std::to_string(getpid())).c_str(), 0755), 0);
+    IniFile ini;
+    ini.Set("ORVELLA", "A", "2");
+    std::string error;
+    EXPECT_FALSE(ini.Save(path, &error));
+    EXPECT_NE(error.find("orvella.ini"), std::string::npos);
+    EXPECT_EQ(ReadFile(path), "[ORVELLA]\r\nA=1\r\n");
+}
+
+TEST(IniFile, MissingFileLoadsEmpty) {
+    TempDir dir;
+    IniFile ini;
+    EXPECT_FALSE(ini.Load(dir.File("none.ini")));
+    EXPECT_EQ(ini.Get("ORVELLA", "A", "x"), "x");
+}

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "foundation/ExceptionHandle.h"
+#include "foundation/FrameStep.h"
+#include "foundation/GameSettings.h"
+#include "foundation/InputState.h"
+#include "foundation/ScriptException.h"
+#include "foundation/ShellState.h"
+#include "main/Application.h"
+#include "main/ShellFrameStep.h"
+#include "main/ShellSeams.h"
+#include "main/WinMain.h"
+#include "platform/DirectDrawManager.h"
+#include "platform/host/Clock.h"
+#include "platform/host/DebugSink.h"
+#include "platform/host/HeadlessDisplay.h"
+#include "platform/host/MessageBoxHost.h"
+#include "platform/host/ProgramDirectory.h"
+#include "platform/host/SingleInstance.h"
+#include "support/TestText.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+// A program directory with the menu description, a headless display and a
+// virtual clock; the whole program runs in it through WinMain.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldCwd = cwd;
+        std::string menu = ReadFile(oldCwd + "/../../bin/resources/menu.txt");
+        ASSERT_FALSE(menu.empty());
+        ASSERT_EQ(mkdir(dir.File("resources").c_str(), 0755), 0);
+        WriteFile(dir.File("resources/menu.txt"), menu);
+        host::SetProgramDirectory(dir.path());
+        host::SetClock(&clock);
+        display.clock = &clock;
+        GetShellSeams() = ShellSeams();
+        PendingScriptRequest = QuitRequested = 0;
+        AppActive = 1;
+        Settings = GameSettings();
+        SoundFlag = 1;
+    }
+    void TearDown() override {
+        GetShellSeams() = ShellSeams();
+        host::SetProgramDirectory("");
+        host::SetClock(nullptr);
+        ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+    }
+    std::string Ini() { return ReadFile(dir.File("orvella.ini")); }
+
+    TempDir dir;
+    std::string oldCwd;
+    host::HeadlessClock clock{5000};
+    host::HeadlessDisplay display;
+    host::ScopedDisplay scopedDisplay{&display};
+    host::ScriptedMessageBox boxes;
+    host::ScopedMessageBoxHost scopedBoxes{&boxes};
+    host::CaptureDebugSink debug;
+    host::ScopedDebugSink scopedDebug{&debug};
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, F12EndsWithCodeZeroAndWritesTheSettings) {
+    int frames = 0;
+    GetShellSeams().runScenario = [&](const char* name, int code) {
+        EXPECT_STREQ(name, "_start.txt");
+        while (true) {
+            FrameStep();
+            if (++frames == 3) display.SetKey(0x58, true);
+        }
+        return 0;
+    };
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(frames, 3) << "the quit-key task ends the next frame";
+    EXPECT_TRUE(boxes.shown.empty());
+    std::string ini = Ini();
+    EXPECT_NE(ini.find("[ORVELLA]\r\nFullScreen=0\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MessageSkip=3\r\n"), std::string::npos);
+    EXPECT_EQ(display.title, "Orvella");
+    EXPECT_FALSE(display.IsWindow(1)) << "the window went with the application";
+    EXPECT_NE(debug.All().find("DirectX=800\n"), std::string::npos);
+    EXPECT_NE(debug.All().find("Initial Start\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
+    WriteFile(dir.File("orvella.ini"), "[ORVELLA]\r\nSkipFrame=3\r\nMessageWait=0\r\nMessageSkip=1\r\nOptions=-S\r\n");
+    GetShellSeams().runScenario = [&](const char*, int) -> int {
+        host::WindowId w = MainHwnd;
+        int cw, ch;
+        display.ClientSize(w, cw, ch);
+        EXPECT_EQ(cw, 800);
+        EXPECT_EQ(ch, 600);
+        EXPECT_EQ(display.CheckedMenuItem(w, 40004, 40009), 40005) << "3 became 2";
+        EXPECT_EQ(FrameSkipReload, 1);
+        EXPECT_EQ(display.CheckedMenuItem(w, 40017, 40020), 40020);
+        EXPECT_EQ(display.CheckedMenuItem(w, 40021, 40025), 40025);
+        EXPECT_EQ(display.MenuItemCaption(w, 40013), "") << "no debug menu without -D";
+        EXPECT_EQ(display.topLevel.size(), 2u);
+        EXPECT_FALSE(display.IsMenuItemEnabled(w, 40003)) << "grayed until a scenario runs";
+        EXPECT_TRUE(display.IsMenuItemEnabled(w, 40027));
+        EXPECT_EQ(SoundFlag, 0) << "Options work like the command line";
+        EXPECT_EQ(DisplayDevice->windowed, 1);
+        return 0;
+    };
+    EXPECT_EQ(WinMain("orvella"), 0);
+    // The client area is centred on the 1280 x 1024 desktop.
+    EXPECT_EQ(display.windowRect.left, 240 - 2);
+    EXPECT_NE(Ini().find("SkipFrame=2\r\n"), std::string::npos);
+    SoundFlag = 1;
+}
+
+TEST_F(ProgramTest, DebugSwitchKeepsTheDebugMenu) {
+    GetShellSeams().runScenario = [&](const char*, int) -> int {
+        EXPECT_EQ(display.MenuItemCaption(MainHwnd, 40013), "変数表示");
+        return 0;
+    };
+    EXPECT_EQ(WinMain("orvella -D"), 0);
+}
+
+TEST_F(ProgramTest, ConfirmedCloseEndsInOrderAndADeclinedOneLeavesNothing) {
+    boxes.answers = {host::answer::No, host::answer::Yes};
+    int frames = 0;
+    GetShellSeams().runScenario = [&](const char*, int) -> int {
+        display.Post(host::MsgClose);
+        FrameStep();
+        EXPECT_EQ(QuitRequested, 0);
+        EXPECT_TRUE(display.queue.empty()) << "no quit message posted";
+        FrameStep();
+        ++frames;
+        display.Post(host::MsgCommand, 40000);  // the menu's exit asks the same
+        FrameStep();
+        ADD_FAILURE() << "the confirmed close did not end the frame";
+        return 0;
+    };
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(frames, 1);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "終了してもよろしいですか？");
+    EXPECT_EQ(boxes.shown[0].caption, "終了");
+    EXPECT_EQ(boxes.shown[0].flags, host::mb::YesNo | host::mb::IconQuestion | host::mb::DefButton2);
+    EXPECT_NE(Ini().find("FullScreen=0"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AnErrorShowsTheBoxEndsNonZeroAndStillWritesTheSettings) {
+    GetShellSeams().runScenario = [&](const char*, int) -> int { ORVELLA_THROW("broken %d", 7); };
+    int stopped = 0;
+    GetShellSeams().stopSound = [&] { ++stopped; };
+    GetShellSeams().startSound = [] { return 0; };
+    EXPECT_EQ(WinMain("orvella"), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Orvella Exception Error");
+    EXPECT_NE(boxes.shown[0].text.find("Type: 0\r\nSource: ApplicationTest.cpp\r\n"), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find("Message: broken 7"), std::string::npos);
+    EXPECT_NE(debug.All().find("Exception Error:\n"), std::string::npos);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_FALSE(Ini().empty());
+    EXPECT_EQ(DisplayDevice, nullptr);
+}
+
+TEST_F(ProgramTest, MissingDataIsAnErrorAndShutsDownInReverse) {
+    std::vector<std::string> calls;
+    ShellSeams& s = GetShellSeams();
+    s.createSceneRoot = [&] { calls.push_back("scene+"); };
+    s.destroySceneRoot = [&] { calls.push_back("scene-"); };
+    s.startSound = [&] {
+        calls.push_back("sound+");
+        return 0;
+    };
+    s.stopSound = [&] { calls.push_back("sound-"); };
+    s.createMainScreen = [&] { calls.push_back("screen+"); };
+    s.releaseMainScreen = [&] { calls.push_back("screen-"); };
+    s.openDataSources = [&](const std::string& root, bool, bool loose) {
+        calls.push_back("data " + root + (loose ? " loose" : ""));
+        return false;
+    };
+    s.closeDataSources = [&] { calls.push_back("data-"); };
+    EXPECT_EQ(WinMain("orvella"), 1);
+    std::vector<std::string> expected = {"scene+", "sound+",  "screen+", "data ../data/",
+                                         "data-",  "screen-", "scene-",  "sound-"};
+    EXPECT_EQ(calls, expected);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("データがありません。"), std::string::npos);
+}
+
+TEST_F(ProgramTest, FailedSoundStartStillShutsDownWhatWasStarted) {
+    std::vector<std::string> calls;
+    ShellSeams& s = GetShellSeams();
+    s.createSceneRoot = [&] { calls.push_back("scene+"); };
+    s.destroySceneRoot = [&] { calls.push_back("scene-"); };
+    s.startSound = [&] { return 1; };
+    s.stopSound = [&] { calls.push_back("sound-"); };
+    EXPECT_EQ(WinMain("orvella -W"), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"scene+", "scene-"}));
+    EXPECT_FALSE(Ini().empty()) << "the settings are still written back";
+}
+
+TEST_F(ProgramTest, LooseScriptsAndTheDataRoot) {
+    WriteFile(dir.File("system.saf"), "x");
+    ASSERT_EQ(mkdir(dir.File("script").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("script/data").c_str(), 0755), 0);
+    WriteFile(dir.File("script/data/_start.txt"), "x");
+    std::string seen;
+    GetShellSeams().openDataSources = [&](const std::string& root, bool archives, bool loose) {
+        seen = root + (archives ? " archives" : "") + (loose ? " loose" : "");
+        return true;
+    };
+    GetShellSeams().runScenario = [](const char*, int) { return 0; };
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(seen, "./ loose");
+    EXPECT_EQ(WinMain("orvella -a"), 0);
+    EXPECT_EQ(seen, "./ archives loose");
+    EXPECT_EQ(DataRoot, "./");
+    struct stat st;
+    EXPECT_EQ(stat(dir.File("save").c_str(), &st), 0) << "the save directory is made";
+}
+
+TEST_F(ProgramTest, TheGameCycleRunsUntilZero) {
+    std::vector<int> codes;
+    GetShellSeams().runScenario = [&](const char*, int code) {
+        codes.push_back(code);
+        return code == 0 ? 1 : code == 1 ? 4 : 0;
+    };
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(codes, (std::vector<int>{0, 1, 4}));
+    std::string d = debug.All();
+    EXPECT_NE(d.find("Reset Start\n"), std::string::npos);
+    EXPECT_NE(d.find("Load Start (number=2)\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, MenuCommands) {
+    GetShellSeams().runScenario = [&](const char*, int) -> int {
+        host::WindowId w = MainHwnd;
+        auto command = [&](int id) {
+            display.Post(host::MsgCommand, static_cast<uint64_t>(id));
+            FrameStep();
+        };
+        struct Speed {
+            int id, skip, reload;
+        } speeds[] = {{40005, 2, 1}, {40006, 4, 3}, {40007, 8, 7}, {40008, 16, 15}, {40009, 0, 0}, {40004, 1, 0}};
+        for (const auto& s : speeds) {
+            command(s.id);
+            EXPECT_EQ(SkipFrame, s.skip) << s.id;
+            EXPECT_EQ(display.CheckedMenuItem(w, 40004, 40009), s.id);
+        }
+        command(40009);
+        EXPECT_EQ(FrameSkipReload, 0) << "automatic: the next repaint is measured";
+        command(40004);
+        for (int id = 40017; id <= 40020; ++id) {
+            command(id);
+            EXPECT_EQ(GetMessageWait(), 40020 - id);
+        }
+        const int skips[] = {0, 4, 3, 2, 1};
+        for (int id = 40021; id <= 40025; ++id) {
+            command(id);
+            EXPECT_EQ(GetMessageSkip(), skips[id - 40021]);
+            EXPECT_EQ(display.CheckedMenuItem(w, 40021, 40025), id);
+        }
+        display.Post(host::MsgCommand, 40003);
+        EXPECT_THROW(FrameStep(), ScriptException) << "return to the title at the next frame";
+        boxes.answers = {host::answer::No};
+        command(40012);
+        EXPECT_EQ(PendingScriptRequest, 0) << "Ctrl+Z answered No does nothing";
+        boxes.answers = {host::answer::Yes};
+        display.Post(host::MsgCommand, 40012);
+        try {
+            FrameStep();
+            FrameStep();
+            ADD_FAILURE();
+        } catch (const ScriptException& e) {
+            EXPECT_EQ(e.kind, StepBack);
+        }
+        command(40002);  // F10 does nothing
+        command(40001);  // Alt+Enter: full screen and the menu bar goes
+        EXPECT_EQ(DisplayDevice->windowed, 0);
+        EXPECT_FALSE(display.IsMenuBarVisible(w));
+        command(40001);
+        EXPECT_EQ(DisplayDevice->windowed, 1);
+        EXPECT_TRUE(display.IsMenuBarVisible(w));
+        command(40001);
+        display.Post(host::MsgChar, 'x', 5);
+        FrameStep();
+        EXPECT_EQ(InputState.TypedChar, 'x');
+        EXPECT_TRUE(InputState.Held & InputBit::Typed);
+        return 0;
+    };
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_NE(Ini().find("FullScreen=1\r\n"), std::string::npos) << "the mode chosen with Alt+Enter is kept";
+    EXPECT_EQ(boxes.shown[0].text, "シナリオを少し戻ります。よろしいですか？");
+    EXPECT_EQ(boxes.shown[0].caption, "確認");
+}
+
+TEST_F(ProgramTest, ASecondInstanceLeavesAtOnce) {
+    host::SingleInstanceLock first;
+    ASSERT_TRUE(first.Acquire(dir.File("orvella.lock")));
+    bool ran = false;
+    GetShellSeams().runScenario = [&](const char*, int) {
+        ran = true;
+        return 0;
+    };
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(display.IsWindow(1));
+    EXPECT_TRUE(Ini().empty()) << "nothing changed";
+}

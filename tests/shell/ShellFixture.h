@@ -1,0 +1,64 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/ACT.h"
+#include "foundation/FrameStep.h"
+#include "foundation/GameSettings.h"
+#include "foundation/InputState.h"
+#include "foundation/ShellState.h"
+#include "main/ShellFrameStep.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+#include "platform/host/Clock.h"
+#include "platform/host/DebugSink.h"
+#include "platform/host/HeadlessDisplay.h"
+#include "platform/host/MessageBoxHost.h"
+
+// A headless world for the frame step: display, virtual clock, recorded
+// boxes and debug text, task slots, input on a main window.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host::SetClock(&clock);
+        display.clock = &clock;
+        display.frameStepMs = 16;
+        InitWindowSystem(nullptr);
+        window = new MainWindow;
+        MainHwnd = window->Create(nullptr, "Orvella", {240, 212, 1040, 812}, nullptr, 0);
+        InputParams p;
+        p.window = MainHwnd;
+        p.width = 800;
+        p.height = 600;
+        p.repeatDelay = 15;
+        InitInput(p);
+        ClearInputState();
+        InitActSlots();
+        PendingScriptRequest = 0;
+        QuitRequested = 0;
+        AppActive = 1;
+        SkipFrame = 1;
+        NoCursorSampling = 0;
+        SetFrameSkip(0);
+        GetFrameHooks() = FrameHooks();
+    }
+    void TearDown() override {
+        ShutdownActSlots();
+        GetFrameHooks() = FrameHooks();
+        ShutdownWindowSystem();
+        MainHwnd = 0;
+        host::SetClock(nullptr);
+    }
+
+    host::HeadlessClock clock{1000};
+    host::HeadlessDisplay display;
+    host::ScopedDisplay scopedDisplay{&display};
+    host::ScriptedMessageBox boxes;
+    host::ScopedMessageBoxHost scopedBoxes{&boxes};
+    host::CaptureDebugSink debug;
+    host::ScopedDebugSink scopedDebug{&debug};
+    ScopedFrameStepHandler step{ShellFrameStep};
+    MainWindow* window = nullptr;
+};
