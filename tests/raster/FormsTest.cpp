@@ -200,8 +200,7 @@ TEST(Forms, SevenModesFollowTheirFormulas) {
                             p.color = ColorFor(opacity);
                             const Scene before = MakeScene(width, alpha, width, kRows);
                             int result;
-                            const auto out =
-                                RunForm(form, op.slot, p, width, alpha, op.mask, width, kRows, &result);
+                            const auto out = RunForm(form, op.slot, p, width, alpha, op.mask, width, kRows, &result);
                             ASSERT_EQ(result, 1);
                             const PixelBuffer& d0 = before.dst.Buffer();
                             for (int y = 0; y < kRows; ++y) {
