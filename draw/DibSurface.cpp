@@ -22,7 +22,7 @@ void DibSurface::AlignedFree::operator()(uint8_t* p) const {
 DibSurface::DibSurface(int32_t bitCount)
     : bitCount_(bitCount == 8 ? 8 : 32),
       rasterOps_(&RasterOpsFor(bitCount_)),
-      effectBlitter_(bitCount_ == 8 ? std::make_unique<NullBlitter>() : CreateEffectBlitter(bitCount_)) {
+      effectBlitter_(CreateEffectBlitter(bitCount_)) {
     buffer_.bitCount = bitCount_;
 }
 

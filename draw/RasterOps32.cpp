@@ -447,6 +447,7 @@ void TransitionRows(const Rows& r, const TransitionArgs& t, bool mmx) {
 
 int RasterOps32::Copy(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                       const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     const PixelBuffer& s = *a.source;
     const bool mmx = UseMmx();
@@ -479,6 +480,7 @@ int RasterOps32::Copy(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* 
 
 int RasterOps32::CopyChannels(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                               const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     if (IsStretched(&a.dst, &a.src)) return 0;
     const PixelBuffer& s = *a.source;
@@ -500,6 +502,7 @@ int RasterOps32::CopyChannels(PixelBuffer& dst, const RECT* dstRect, const Pixel
 
 int RasterOps32::Blend(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                        const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     uint32_t opacity;
     if (!GetOpacity(&a.params, &opacity) || !ModeIsValid(a.params)) return 0;
@@ -532,6 +535,7 @@ int RasterOps32::Blend(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer*
 
 int RasterOps32::BlendAlpha(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                             const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     const PixelBuffer& s = *a.source;
     if (s.bitCount != 32) return Blend(dst, dstRect, src, srcRect, params);
@@ -556,6 +560,7 @@ int RasterOps32::BlendAlpha(PixelBuffer& dst, const RECT* dstRect, const PixelBu
 
 int RasterOps32::Fill(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer*, const RECT*,
                       const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     Rows r;
     if (!ClipFill(dst, dstRect ? *dstRect : dst.Bounds(), &r)) return 1;
     const uint32_t color = params ? params->color : 0;
@@ -566,6 +571,7 @@ int RasterOps32::Fill(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer*,
 
 int RasterOps32::FillChannels(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                               const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const uint32_t mask = params ? params->channelMask : 0;
     if (mask == 0xFFFFFFFFu) return Fill(dst, dstRect, src, srcRect, params);
     Rows r;
@@ -576,6 +582,7 @@ int RasterOps32::FillChannels(PixelBuffer& dst, const RECT* dstRect, const Pixel
 
 int RasterOps32::FillBlend(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                            const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const DrawParams p = params ? *params : DrawParams{};
     if (!ModeIsValid(p)) return 0;
     const uint32_t alpha = A(p.color);
@@ -590,6 +597,7 @@ int RasterOps32::FillBlend(PixelBuffer& dst, const RECT* dstRect, const PixelBuf
 
 int RasterOps32::ColorMask(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                            const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     if (!ModeIsValid(a.params)) return 0;
     if (IsStretched(&a.dst, &a.src) || a.source->bitCount != 8) return 0;
@@ -602,6 +610,7 @@ int RasterOps32::ColorMask(PixelBuffer& dst, const RECT* dstRect, const PixelBuf
 
 int RasterOps32::Composite(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                            const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     if (a.source->bitCount != 32 || a.params.Mode() != BlendNormal || IsStretched(&a.dst, &a.src)) return 0;
     uint32_t opacity;
@@ -615,6 +624,7 @@ int RasterOps32::Composite(PixelBuffer& dst, const RECT* dstRect, const PixelBuf
 
 int RasterOps32::CompositeAlpha(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                                 const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     if (a.source->bitCount != 32 || a.params.Mode() != BlendNormal || IsStretched(&a.dst, &a.src)) return 0;
     uint32_t opacity;
@@ -628,6 +638,7 @@ int RasterOps32::CompositeAlpha(PixelBuffer& dst, const RECT* dstRect, const Pix
 
 int RasterOps32::FillComposite(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer*, const RECT*,
                                const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const DrawParams p = params ? *params : DrawParams{};
     if (p.Mode() != BlendNormal) return 0;
     if (A(p.color) == 0) return 1;
@@ -639,6 +650,7 @@ int RasterOps32::FillComposite(PixelBuffer& dst, const RECT* dstRect, const Pixe
 
 int RasterOps32::ColorMaskComposite(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                                     const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     if (a.source->bitCount != 8 || a.params.Mode() != BlendNormal) return 0;
     if (IsStretched(&a.dst, &a.src)) return 0;
@@ -653,6 +665,7 @@ int RasterOps32::ColorMaskComposite(PixelBuffer& dst, const RECT* dstRect, const
 
 int RasterOps32::Transition(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                             const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     const DrawParams& p = a.params;
     const uint32_t level = p.color, vague = static_cast<uint32_t>(p.vague);

@@ -195,6 +195,7 @@ uint32_t HlsToRgb(uint32_t hls) {
 
 int RasterOps32::Blur(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                       const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     const DrawParams& p = a.params;
     if (p.blurRadius == 0) {
@@ -218,6 +219,7 @@ int RasterOps32::Blur(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* 
 
 int RasterOps32::ColorBlurredMask(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                                   const DrawParams* params) const {
+    if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     const DrawParams& p = a.params;
     if (p.blurRadius == 0) {

@@ -28,6 +28,7 @@ void FillRows8(const Rows& r, uint8_t value) {
 
 int RasterOps8::Copy(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                      const DrawParams* params) const {
+    if (dst.bitCount != 8) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     const PixelBuffer& s = *a.source;
     if (s.bitCount != 8) return 0;
@@ -61,6 +62,7 @@ int RasterOps8::Copy(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* s
 
 int RasterOps8::Blend(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                       const DrawParams* params) const {
+    if (dst.bitCount != 8) return 0;
     uint32_t opacity;
     if (!GetOpacity(params, &opacity)) return 0;
     if (opacity == 0) return 1;
@@ -71,6 +73,7 @@ int RasterOps8::Blend(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* 
 
 int RasterOps8::Fill(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer*, const RECT*,
                      const DrawParams* params) const {
+    if (dst.bitCount != 8) return 0;
     Rows r;
     if (!ClipFill(dst, dstRect ? *dstRect : dst.Bounds(), &r)) return 1;
     FillRows8(r, static_cast<uint8_t>(params ? params->color : 0));
@@ -79,6 +82,7 @@ int RasterOps8::Fill(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer*, 
 
 int RasterOps8::FillBlend(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                           const DrawParams* params) const {
+    if (dst.bitCount != 8) return 0;
     const DrawParams p = params ? *params : DrawParams{};
     if (!ModeIsValid(p)) return 0;
     const uint32_t alpha = p.color >> 24;
@@ -88,6 +92,7 @@ int RasterOps8::FillBlend(PixelBuffer& dst, const RECT* dstRect, const PixelBuff
 
 int RasterOps8::CopyChannels(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                              const DrawParams* params) const {
+    if (dst.bitCount != 8) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     if (IsStretched(&a.dst, &a.src)) return 0;
     const PixelBuffer& s = *a.source;
@@ -117,6 +122,7 @@ int RasterOps8::CopyChannels(PixelBuffer& dst, const RECT* dstRect, const PixelB
 
 int RasterOps8::Blur(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                      const DrawParams* params) const {
+    if (dst.bitCount != 8) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
     const DrawParams& p = a.params;
     if (p.blurRadius == 0) {

@@ -79,6 +79,9 @@ char ReadOperator(ScriptReader& reader) {
 int ScriptStateGroup::ReadBranchTable(std::string_view text, const char* name) {
     SetFileName(name);
     StartReading(text);
+    // A table read again replaces the old one whole.
+    branchDefaults.Clear();
+    branchRules.Clear();
     try {
         for (int i = 0; i < kBranchDefaultCount; ++i) {
             // The table must hold all 20 default lines.

@@ -55,9 +55,7 @@ inline void GiveBackLineEnd(ScriptReader& reader, int c) {
 // The rest of the line into TokenText; the line end is given back.
 void ReadRestOfLine(ScriptReader& reader) {
     size_t n = 0;
-    int c;
-    while ((c = reader.ReadChar()) != '\n' && c != 0) Append(reader, n, c);
-    TokenText[n] = '\0';
+    int c = reader.ReadLineInto(TokenText, kTokenTextSize, n);
     TokenLength = n;
     GiveBackLineEnd(reader, c);
 }
@@ -66,8 +64,7 @@ void ReadRestOfLine(ScriptReader& reader) {
 void ReadMessage(ScriptReader& reader) {
     size_t n = 0;
     for (;;) {
-        int c;
-        while ((c = reader.ReadChar()) != '\n' && c != 0) Append(reader, n, c);
+        int c = reader.ReadLineInto(TokenText, kTokenTextSize, n);
         int next = c == 0 ? 0 : reader.ReadChar();
         if (cp932::IsLeadByte(static_cast<unsigned char>(next))) {
             reader.UnreadChar(next);

@@ -1,5 +1,7 @@
 #include "textscript/ScriptReader.h"
 
+#include <cstring>
+
 #include "foundation/Cp932.h"
 #include "foundation/ExceptionHandle.h"
 #include "textscript/ScriptError.h"
@@ -65,6 +67,29 @@ void ScriptReader::SkipLine() {
             return;
         }
     }
+}
+
+int ScriptReader::ReadLineInto(char* buffer, size_t size, size_t& length) {
+    // Characters given back come first, one by one.
+    while (pushCount_ > 0) {
+        int c = ReadChar();
+        if (c == '\n' || c == 0) {
+            buffer[length] = '\0';
+            return c;
+        }
+        if (length + 1 >= size) RaiseTooLong(size - 1);
+        buffer[length++] = static_cast<char>(c);
+    }
+    // Then the text itself, a run of bytes at a time.
+    const char* p = read_;
+    while (p != end_ && *p != '\r' && *p != '\n' && *p != '\0') ++p;
+    size_t run = static_cast<size_t>(p - read_);
+    if (length + run + 1 > size) RaiseTooLong(size - 1);
+    std::memcpy(buffer + length, read_, run);
+    length += run;
+    buffer[length] = '\0';
+    read_ = p;
+    return ReadChar();  // the line break (counted), or 0 at the end
 }
 
 size_t ScriptReader::ReadDigits(char* buffer, size_t size) {

@@ -66,6 +66,12 @@ public:
     static bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
     static bool IsWordChar(int c) { return IsDigit(c) || IsLetter(c) || c == '@' || c == '_'; }
 
+    // Appends the rest of the line (up to its line break or the end of the
+    // text) to buffer from length on, keeping a terminating zero within size
+    // bytes; the line break is read. Returns '\n' after a line break, 0 at the
+    // end. A line that does not fit is a ScriptError2 naming the line.
+    int ReadLineInto(char* buffer, size_t size, size_t& length);
+
     // Raises the error for a token or line longer than limit bytes.
     [[noreturn]] void RaiseTooLong(size_t limit) const;
 

@@ -33,7 +33,8 @@ public:
     ScriptStateGroup& operator=(const ScriptStateGroup&) = delete;
 
     // Makes a node for the parser: in this group's memory, line = the reader's
-    // current line, page 0, no arguments, not yet in the list.
+    // current line, page 0, no arguments, not yet in the list (its owner is
+    // set when Append links it in).
     virtual ScriptState* NewState();
     // Prepares a run: CurrentPage 0, the operands of the branch rules
     // declared, no pending task.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "textscript/ScriptStateGroup.h"
@@ -107,17 +108,17 @@ void BM_CompileScenario(benchmark::State& state) {
     size_t nodes = 0;
     double compileTime = 0;
     for (auto _ : state) {
-        ScriptVariables.Clear();
-        double t0 = Now();
-        ScriptStateGroup group;
-        group.Compile(text, "_start.txt");
-        compileTime += Now() - t0;
-        memory = group.MemoryUsed();
-        nodes = static_cast<size_t>(group.count);
         state.PauseTiming();
-        {
-            ScriptStateGroup drop;  // destruction outside the timing
-        }
+        ScriptVariables.Clear();
+        auto group = std::make_unique<ScriptStateGroup>();
+        state.ResumeTiming();
+        double t0 = Now();
+        group->Compile(text, "_start.txt");
+        compileTime += Now() - t0;
+        state.PauseTiming();
+        memory = group->MemoryUsed();
+        nodes = static_cast<size_t>(group->count);
+        group.reset();  // destruction outside the timing
         state.ResumeTiming();
     }
     ScriptVariables.Clear();

@@ -164,8 +164,8 @@ TEST(DibSurfaceDispatchTest, EffectsGoToTheEffectBlitterAndAreRefusedOnEightBits
     colour.SetRasterOps(&ops);
     const DrawParams effect = Block(DrawEffect | DrawOpacity | DrawMirrorX);
     EXPECT_EQ(grey.Draw(nullptr, &src, nullptr, &effect), 0);
-    // Until the generated blitter exists, 32-bit surfaces refuse effects too.
-    EXPECT_EQ(colour.Draw(nullptr, &src, nullptr, &effect), 0);
+    // A 32-bit surface's own blitter draws effects without the raster operations.
+    EXPECT_EQ(colour.Draw(nullptr, &src, nullptr, &effect), 1);
     EXPECT_TRUE(ops.calls.empty());
 
     auto blitter = std::make_unique<RecordingBlitter>();

@@ -143,7 +143,23 @@ TEST(Dispatch, NullArgumentsMeanWholeBuffers) {
     EXPECT_EQ(d.Buffer().Pixel32(2, 1), 0xFF00FF00u);
     // An empty buffer draws nothing.
     PixelBuffer none;
+    none.bitCount = 32;
     EXPECT_EQ(RasterOps32::Instance().Copy(none, nullptr, &s.Buffer(), nullptr, nullptr), 1);
+}
+
+// A singleton handed a destination of the other depth refuses instead of
+// writing pixels of the wrong size.
+TEST(Dispatch, WrongDestinationDepthIsRefused) {
+    PixelImage grey = rt::Solid8(8, 2, 0x11), colour = rt::Solid32(8, 2, 0x22222222);
+    const DrawParams fill{0, 0, 0xFFFFFFFF};
+    for (int slot = 0; slot < 15; ++slot) {
+        EXPECT_EQ(RasterOps32::Instance().Call(slot, grey.Buffer(), nullptr, &grey.Buffer(), nullptr, &fill), 0)
+            << slot;
+        EXPECT_EQ(RasterOps8::Instance().Call(slot, colour.Buffer(), nullptr, &grey.Buffer(), nullptr, &fill), 0)
+            << slot;
+    }
+    for (uint8_t b : rt::Pixels8(grey.Buffer())) ASSERT_EQ(b, 0x11);
+    for (uint32_t p : rt::Pixels32(colour.Buffer())) ASSERT_EQ(p, 0x22222222u);
 }
 
 TEST(GraphicsEnvironment, FlagsAndForms) {

@@ -2,6 +2,8 @@
 // over widths, alpha classes and opacities.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "draw/GraphicsEnv.h"
 #include "draw/PixelTables.h"
 #include "draw/RasterOps.h"
@@ -200,8 +202,7 @@ TEST(Forms, SevenModesFollowTheirFormulas) {
                             p.color = ColorFor(opacity);
                             const Scene before = MakeScene(width, alpha, width, kRows);
                             int result;
-                            const auto out =
-                                RunForm(form, op.slot, p, width, alpha, op.mask, width, kRows, &result);
+                            const auto out = RunForm(form, op.slot, p, width, alpha, op.mask, width, kRows, &result);
                             ASSERT_EQ(result, 1);
                             const PixelBuffer& d0 = before.dst.Buffer();
                             for (int y = 0; y < kRows; ++y) {
@@ -274,6 +275,75 @@ TEST(Forms, WholeBufferFillAndCopy) {
             ASSERT_EQ(RasterOps32::Instance().Fill(d.Buffer(), &part, nullptr, nullptr, &fill), 1);
             if (form == KernelForm::Plain) reference[0] = rt::Pixels32(d.Buffer());
             ASSERT_EQ(rt::Pixels32(d.Buffer()), reference[0]) << width;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Forms, TransitionWithRuleImage) {
+    for (int width : kWidths) {
+        for (uint32_t flags : {uint32_t{DrawTransition}, uint32_t{DrawTransition | DrawSourceAlpha}}) {
+            for (uint32_t level : {1u, 100u, 255u, 300u, 511u}) {
+                std::vector<uint32_t> results[2];
+                for (int f = 0; f < 2; ++f) {
+                    ScopedKernelForm scoped(f ? KernelForm::Mmx : KernelForm::Plain);
+                    PixelImage d(width, 2, 32), s(width, 2, 32), rule(width + 4, 4, 8);
+                    rt::Paint32(d.Buffer(), 5, AlphaClass::Random);
+                    rt::Paint32(s.Buffer(), 6, AlphaClass::Sprite);
+                    rt::Paint8(rule.Buffer(), 7);
+                    const DrawParams p{flags | DrawOpacity, 0, level, 30, 3, 1, &rule.Buffer(), 0, 200};
+                    ASSERT_EQ(RasterOps32::Instance().Transition(d.Buffer(), nullptr, &s.Buffer(), nullptr, &p), 1);
+                    results[f] = rt::Pixels32(d.Buffer());
+                }
+                ASSERT_EQ(results[0], results[1]) << width << " " << flags << " " << level;
+            }
+        }
+    }
+}
+
+// Invert and gain/offset give the same pixels in both forms; the grey filter
+// follows its own luma in each.
+TEST(Forms, Filters) {
+    for (int width : kWidths) {
+        for (uint32_t strength : {0u, 1u, 128u, 255u}) {
+            std::vector<uint32_t> out[3][2];
+            PixelImage s(width, 2, 32);
+            rt::Paint32(s.Buffer(), 8, AlphaClass::Random);
+            for (int f = 0; f < 2; ++f) {
+                ScopedKernelForm scoped(f ? KernelForm::Mmx : KernelForm::Plain);
+                const RECT r{0, 0, width, 2};
+                const POINT at{0, 0};
+                const DrawParams p{DrawEffect, strength, 0x00C00050, 0x101, static_cast<int32_t>(0x0040FFB0), -20};
+                for (int k = 0; k < 3; ++k) {
+                    PixelImage d(width, 2, 32);
+                    const RasterOps& ops = RasterOps32::Instance();
+                    if (k == 0) ops.Invert(d.Buffer(), &r, s.Buffer(), &at, &p);
+                    if (k == 1) ops.GainOffset(d.Buffer(), &r, s.Buffer(), &at, &p);
+                    if (k == 2) ops.Grayscale(d.Buffer(), &r, s.Buffer(), &at, &p);
+                    out[k][f] = rt::Pixels32(d.Buffer());
+                }
+            }
+            ASSERT_EQ(out[0][0], out[0][1]) << "invert " << width;
+            ASSERT_EQ(out[1][0], out[1][1]) << "gain " << width;
+            const auto src = rt::Pixels32(s.Buffer());
+            for (size_t i = 0; i < src.size(); ++i) {
+                const uint32_t p = src[i], b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+                const uint32_t w = MixWeight(strength);
+                auto mixed = [&](uint32_t luma) {
+                    uint32_t o = p & 0xFF000000u;
+                    for (int sh = 0; sh < 24; sh += 8) {
+                        const int c = int((p >> sh) & 0xFF);
+                        const int v = c + static_cast<int>(std::floor((int(luma) - c) * int(w) / 256.0));
+                        o |= uint32_t(v) << sh;
+                    }
+                    return o;
+                };
+                ASSERT_EQ(out[2][0][i], mixed(Luma(b, g, r))) << i;
+                ASSERT_EQ(out[2][1][i], mixed(LumaMmx(b, g, r))) << i;
+            }
         }
     }
 }

@@ -197,6 +197,13 @@ TEST_F(BranchTableTest, FormatErrorsNameTheLine) {
     }
 }
 
+TEST_F(BranchTableTest, ReadingAgainReplacesTheTable) {
+    Read(Table("#1\r\nA\r\n"));
+    Read(Table("#2\r\nB\r\n#3\r\nC\r\n"));
+    EXPECT_EQ(group.branchDefaults.count, 20);
+    EXPECT_EQ(group.branchRules.count, 2);
+}
+
 TEST_F(BranchTableTest, EightConditionsFit) {
     std::string eight;
     for (int i = 0; i < 8; ++i) eight += "A >= " + std::to_string(i) + "\r\n";

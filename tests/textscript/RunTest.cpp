@@ -364,3 +364,43 @@ TEST_F(RunTest, RequestDuringAPendingTaskDestroysIt) {
     EXPECT_EQ(group.pendingTask, nullptr);
     EXPECT_EQ(CountFreeActs(), freeBefore);
 }
+
+TEST_F(RunTest, CodedScriptErrorsAreReportedWithTheirTexts) {
+    Load(".DOF\n.TOF\n");
+    group.onExecute = [](RecordingState& s) {
+        if (s.type == ScriptCommand::TOF) throw TextScript::ScriptError{0, 4};
+    };
+    try {
+        group.Run(-1);
+        FAIL();
+    } catch (const ExceptionHandle& e) {
+        EXPECT_STREQ(e.Message, "0004: ラベルが定義されていません");
+        EXPECT_EQ(e.Line, 3);  // the executing node's line, whatever the error carried
+        EXPECT_STREQ(e.Source, "test.txt");
+    }
+    EXPECT_EQ(debug.All(), "test.txt(3): Runtime Error: 0004: ラベルが定義されていません\n");
+}
+
+namespace {
+
+// A host whose third node cannot be made.
+class FailingGroup : public ScriptStateGroup {
+public:
+    ScriptState* NewState() override {
+        if (++made == 3) throw TextScript::ScriptError{Line(), 6};
+        return ScriptStateGroup::NewState();
+    }
+    int made = 0;
+};
+
+}  // namespace
+
+TEST_F(RunTest, CodedScriptErrorsDuringCompileAreCompileErrors) {
+    FailingGroup failing;
+    ExceptionHandle e = CompileFailure(failing, ".DOF\n.TOF\n.SED\n");
+    EXPECT_STREQ(e.Message, "0006: パラメータの指定に間違いがあります");
+    EXPECT_EQ(e.Line, 4);
+    EXPECT_EQ(failing.lastError.line, 4);
+    EXPECT_EQ(failing.lastError.code, 6);
+    EXPECT_EQ(debug.All(), "test.txt(4): Compile Error: 0006: パラメータの指定に間違いがあります\n");
+}
