@@ -507,7 +507,7 @@ void AudioMixer::Mix(int16_t* out, size_t frames) {
         if (b->playing_ && !b->lost_ && b->frames_ != 0) any |= MixBuffer(*b, acc, frames, !any);
     }
     if (!any) {
-        std::memset(out, 0, frames * 2 * sizeof(int16_t));
+        std::fill_n(out, frames * 2, int16_t{0});
         return;
     }
     size_t i = 0;
