@@ -56,6 +56,8 @@ private:
 TEST_F(SoundTest, AFailingReadEndsTheStreamLoopingOrNot) {
     ASSERT_EQ(Start(Params()), 0);
     const std::string ogg = soundgen::MakeOggVorbis(2, kRate, 8 * kSegmentFrames);
+    testing_support::WriteFile(dir_.File("whole.ogg"), ogg);
+    const std::vector<int16_t> decoded = DecodeFile(dir_.File("whole.ogg"));
     for (const int loop : {0, 1}) {
         SCOPED_TRACE(loop ? "looping" : "once");
         auto* source = new FailingByteSource(ogg);
@@ -69,15 +71,23 @@ TEST_F(SoundTest, AFailingReadEndsTheStreamLoopingOrNot) {
             channel = StartChannel(0, stream, 4096, 0, 0, loop);
         }
         ASSERT_EQ(channel, 0);
-        // The sound plays what could be read, then ends: a loop that cannot
-        // go back to its start ends too, instead of playing silence forever.
+        // The sound plays what could be read, then silence (never the stale
+        // bytes of an earlier segment), then ends: a loop that cannot go back
+        // to its start ends too, instead of playing silence forever.
+        std::vector<int16_t> out;
         int passes = 0;
         while (IsChannelPlaying(0) && passes < 40) {
-            PullAndService(kSegmentFrames);
+            const auto part = PullAndService(kSegmentFrames);
+            out.insert(out.end(), part.begin(), part.end());
             ++passes;
         }
         EXPECT_EQ(IsChannelPlaying(0), 0);
         EXPECT_LE(passes, 12);
+        size_t same = 0;
+        while (same < out.size() && same < decoded.size() && out[same] == decoded[same]) ++same;
+        EXPECT_GT(same, kSegmentFrames * 2);
+        EXPECT_LT(same, decoded.size());
+        for (size_t i = same; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
         EXPECT_LT(source->reads, 1000);
         source->Release();
     }
