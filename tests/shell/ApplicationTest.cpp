@@ -370,7 +370,7 @@ TEST_F(ProgramTest, SelDriverAsksForTheDisplayDriver) {
     EXPECT_EQ(choices.shown[0].text, "このゲームで使用する DirectDraw のドライバを選択して下さい。");
     EXPECT_EQ(choices.shown[0].cancel, "ｷｬﾝｾﾙ");
     EXPECT_EQ(choices.shown[0].items, std::vector<std::string>{"Headless Display"});
+    SelectDriver = 0;  // a new process starts without it
     EXPECT_EQ(WinMain("orvella"), 0);
     EXPECT_EQ(choices.shown.size(), 1u) << "asked only with the switch";
-    SelectDriver = 0;
 }
