@@ -210,7 +210,10 @@ TEST_F(ProgramWindowTest, F12EndsTheProgramWithCodeZero) {
     CheckWindow(w);
     Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool key F12");
+    // Held for a while, as a hand does: the program reads the keyboard state once a frame.
+    Shell("xdotool keydown F12");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Shell("xdotool keyup F12");
     EXPECT_EQ(WaitExit(), 0) << ReadFile(dir.File("run.log"));
     CheckSettingsWritten();
 }
