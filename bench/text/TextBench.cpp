@@ -21,19 +21,20 @@ host::FreeTypeRasterizer& Fonts() {
 
 class PageWriter : public SurfaceTextWriter {
 public:
-    PageWriter() : SurfaceTextWriter(760, 150), image(760, 150, 32) { state.SetAntialias(1); }
+    PageWriter() : SurfaceTextWriter(760, 150) {
+        state.Create(760, 150);
+        state.SetAntialias(1);
+    }
     int32_t Width() override { return 760; }
     int32_t Height() override { return 150; }
     void Hide() override {}
     void Show() override {}
     uint32_t RunClickWait(int, int) override { return 0; }
 
-    PixelImage image;
-    SurfaceText state;
+    DibSurface state{32};
 
 protected:
-    PixelBuffer& TextPixels() override { return image.Buffer(); }
-    SurfaceText& TextState() override { return state; }
+    DibSurface& TextSurface() override { return state; }
     void TextChanged(const RECT*) override {}
 };
 
@@ -72,7 +73,7 @@ void TypePage(benchmark::State& state, bool cache, bool skip) {
     for (auto _ : state) {
         writer.SetCursor(0, 0);
         writer.DrawString(nullptr, 0xFFFFFFFF, skip ? 30 : 0, page.c_str(), nullptr, 0);
-        benchmark::DoNotOptimize(writer.image.Buffer().top);
+        benchmark::DoNotOptimize(writer.state.Buffer().top);
     }
     SetTypingSkipFlagSource(nullptr);
     GlyphCache::Instance().SetEnabled(true);

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "draw/DibSurface.h"
 #include "draw/GlyphCache.h"
 #include "draw/GraphicsEnv.h"
-#include "draw/SurfaceText.h"
 #include "draw/TextFont.h"
+#include "draw/TextRender.h"
 #include "platform/host/fonts/FreeTypeRasterizer.h"
 
 namespace {
@@ -90,7 +91,8 @@ void CheckLine(const char* faceName, int antialias) {
     const char* line = "日本語のテキストｱｲｳ";
     const int cells[] = {32, 32, 32, 32, 32, 32, 32, 32, 16, 16, 16};
     TextFont font(faceName, -32);
-    SurfaceText text;
+    DibSurface text(32);
+    text.Create(400, 64);
     text.SetFont(&font);
     text.SetAntialias(antialias);
     RECT box{};
@@ -130,11 +132,11 @@ TEST_F(RealFontTest, OneLineInMinchoAndGothic) {
 
 TEST_F(RealFontTest, AntialiasedLineThroughTheWorkSurface) {
     TextFont font("ＭＳ 明朝", -32);
-    SurfaceText text;
+    DibSurface text(32);
+    text.Create(400, 64);
     text.SetFont(&font);
     text.SetAntialias(1);
-    PixelImage target(400, 40, 32);
-    text.DrawTextColor(target.Buffer(), 0, 0, nullptr, "漢字", 0xFFFFFFFF);
+    text.DrawTextColor(0, 0, nullptr, "漢字", 0xFFFFFFFF);
     PixelBuffer& work = GraphicsEnv::Instance()->workSurface->Buffer();
     int partial = 0, full = 0;
     for (int y = 0; y < 32; ++y)
