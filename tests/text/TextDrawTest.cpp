@@ -209,3 +209,45 @@ TEST_F(TextDrawTest, CacheTellsRasterisersApart) {
 }
 
 }  // namespace
+
+namespace {
+
+class SurfaceTextTest : public ::testing::Test {
+protected:
+    SurfaceTextTest() : font("Face", -8) {
+        surface.Create(32, 16);
+        surface.Fill(nullptr, 0xFF000000);
+        surface.SetFont(&font);
+        GlyphCache::Instance().Clear();
+    }
+    text_test::FakeRasterizer fake;
+    host::ScopedFontRasterizer scoped{&fake};
+    TextFont font;
+    DibSurface surface{32};
+};
+
+TEST_F(SurfaceTextTest, MaskIsDrawnWithTheCallersBlockAtTheOriginAndClip) {
+    DrawParams block;
+    block.flags = DrawColor | DrawSourceAlpha;
+    block.color = 0xFFFFFFFF;
+    surface.SetOrigin(2, 1);
+    const RECT clip{0, 0, 6, 16};  // cuts the 8-pixel box of "ab" at 6
+    ASSERT_EQ(surface.DrawText(0, 0, &clip, "ab", &block), 1);
+    const PixelBuffer& b = surface.Buffer();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool ink = x >= 2 && x < 8 && y >= 1 && y < 9;
+            EXPECT_EQ(b.Pixel32(x, y), ink ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        }
+}
+
+TEST_F(SurfaceTextTest, ColourCompositeKeepsTheDestinationAlpha) {
+    DibSurface clear(32);
+    clear.Create(16, 16);
+    clear.SetFont(&font);
+    ASSERT_EQ(clear.DrawTextColor(0, 0, nullptr, "i", 0xFF00FF00), 1);
+    EXPECT_EQ(clear.Buffer().Pixel32(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(clear.Buffer().Pixel32(1, 0) >> 24, 0u) << "no ink: still transparent";
+}
+
+}  // namespace

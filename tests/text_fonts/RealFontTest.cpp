@@ -40,6 +40,13 @@ TEST_F(RealFontTest, AliasesReachTheIpaFonts) {
     for (const Case& c : cases) EXPECT_EQ(Fonts().ResolvedFamily(c.face), c.family) << c.family;
 }
 
+TEST(FreeTypeRasterizerTest, MissingAliasFileIsReported) {
+    host::FreeTypeRasterizer fonts("/nonexistent/fonts.conf");
+    EXPECT_TRUE(fonts.Ready());
+    EXPECT_FALSE(fonts.AliasesLoaded());
+    EXPECT_NE(fonts.Open("ＭＳ ゴシック", 16), nullptr) << "still a Japanese face";
+}
+
 TEST_F(RealFontTest, UnknownFacesGetAJapaneseFont) {
     const std::string family = Fonts().ResolvedFamily("NoSuchFace");
     EXPECT_EQ(family.rfind("IPA", 0), 0u) << family;
@@ -71,6 +78,8 @@ TEST_F(RealFontTest, FaceMetricsKeepTheEm) {
     EXPECT_EQ(face->Advance(U'a'), 16);
     EXPECT_EQ(face->Advance(U'ｱ'), 16);
     EXPECT_EQ(Fonts().Open("ＭＳ ゴシック", 0), nullptr);
+    EXPECT_EQ(Fonts().Open("ＭＳ ゴシック", 4097), nullptr);
+    EXPECT_NE(Fonts().Open("ＭＳ ゴシック", 4096), nullptr);
 }
 
 TEST_F(RealFontTest, CharactersTheFaceLacksComeFromAnother) {
