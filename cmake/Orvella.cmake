@@ -59,6 +59,11 @@ function(orvella_test name)
   if(ARG_ENV)
     string(APPEND props " ENVIRONMENT [==[${ARG_ENV}]==]")
   endif()
+  # Tests on the one virtual display take turns: keys sent through XTEST go to
+  # whichever window has the focus.
+  if("display" IN_LIST ARG_LABELS)
+    string(APPEND props " RESOURCE_LOCK x-display")
+  endif()
   file(WRITE ${props_file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${props})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()

@@ -43,13 +43,16 @@ void DirtyTileGrid::PaintDirty(int32_t maxW, int32_t maxH, PaintContext* context
     const int32_t maxRows = std::max<int32_t>(1, static_cast<int32_t>((int64_t{maxH} + maskY_) >> shiftY_));
     for (int32_t r = 0; r < rows_; ++r) {
         uint8_t* row = &tiles_[static_cast<size_t>(r) * columns_];
+        // Most rows of a frame are clean: skip them whole.
+        if (!std::memchr(row, 1, static_cast<size_t>(columns_))) continue;
         // A clean tile at an odd column between two dirty ones is painted with them.
         for (int32_t c = 1; c <= columns_ - 2; c += 2) row[c] |= row[c - 1] & row[c + 1];
         int32_t c = 0;
         while (c < columns_) {
             if (!row[c]) {
-                ++c;
-                continue;
+                const void* next = std::memchr(row + c, 1, static_cast<size_t>(columns_ - c));
+                if (!next) break;
+                c = static_cast<int32_t>(static_cast<const uint8_t*>(next) - row);
             }
             const int32_t limit = std::min(maxCols, columns_ - c);
             int32_t run = 0;

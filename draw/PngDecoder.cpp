@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/Archive.h"
 #include "foundation/DebugOutput.h"
 #include "platform/host/MessageBoxHost.h"
 
@@ -206,4 +207,10 @@ PackedDib DecodePng(const void* data, size_t size) {
     size_t outSize = 0;
     uint8_t* block = DecodePngBlock(static_cast<const uint8_t*>(data), size, &outSize);
     return PackedDib(block, outSize);
+}
+
+PackedDib DecodePngEntry(Archive* archive, const char* name) {
+    uint32_t size = 0;
+    ArchiveBuffer data = LoadArchiveEntry(archive, name, &size);
+    return DecodePng(data.get(), size);
 }

@@ -121,9 +121,12 @@ host::AudioBuffer* CreateStaticBuffer(host::AudioDevice* device, const uint8_t* 
     return buffer;
 }
 
+// Loading and freeing take the sound lock: the sound thread looks at every
+// slot in each pass.
 void FreeSoundSlot(int slot) {
     SoundSlot* s = GetSoundSlot(slot);
     if (!s) return;
+    SoundLock lock;
     s->data.clear();
     s->data.shrink_to_fit();
     if (s->buffer) s->buffer->Release();
@@ -134,6 +137,7 @@ void FreeSoundSlot(int slot) {
 void LoadSoundSlot(int slot, const void* data, uint32_t size) {
     SoundSlot* s = GetSoundSlot(slot);
     if (!s) return;
+    SoundLock lock;
     FreeSoundSlot(slot);
     if (data && size) s->data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     s->size = static_cast<uint32_t>(s->data.size());

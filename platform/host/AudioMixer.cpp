@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace host {
 
 WaveFormat MakePcmFormat(uint16_t channels, uint32_t rate, uint16_t bits) {
@@ -34,41 +38,94 @@ bool ValidFormat(const WaveFormat& f) {
     return f.samplesPerSec >= audio::FrequencyMin && f.samplesPerSec <= audio::FrequencyMax;
 }
 
+// Sample frame as two floats on the 16-bit scale (8-bit samples are
+// unsigned). Samples are little-endian, as on every target this builds for.
 template <int Channels, int Bits>
-inline void Fetch(const uint8_t* d, uint32_t frame, int32_t& l, int32_t& r) {
+inline void Fetch(const uint8_t* d, size_t frame, float& l, float& r) {
     if constexpr (Bits == 16) {
-        // Samples are little-endian, as is every target this builds for.
         int16_t s[Channels];
-        std::memcpy(s, d + static_cast<size_t>(frame) * Channels * 2, sizeof s);
+        std::memcpy(s, d + frame * Channels * 2, sizeof s);
         l = s[0];
-        r = Channels == 2 ? s[Channels - 1] : l;
+        r = s[Channels - 1];
     } else {
-        const uint8_t* p = d + static_cast<size_t>(frame) * Channels;
-        l = (static_cast<int32_t>(p[0]) - 128) << 8;
-        r = Channels == 2 ? (static_cast<int32_t>(p[1]) - 128) << 8 : l;
+        const uint8_t* p = d + frame * Channels;
+        l = static_cast<float>((static_cast<int32_t>(p[0]) - 128) * 256);
+        r = static_cast<float>((static_cast<int32_t>(p[Channels - 1]) - 128) * 256);
     }
 }
 
 template <int Channels, int Bits>
-inline void MixOne(const uint8_t* d, uint32_t idx, uint32_t next, int32_t frac, int32_t gl, int32_t gr, int32_t* acc) {
-    int32_t l, r, l1, r1;
+inline void MixOne(const uint8_t* d, uint32_t idx, uint32_t next, float frac, float gl, float gr, float* acc) {
+    float l, r, l1, r1;
     Fetch<Channels, Bits>(d, idx, l, r);
     Fetch<Channels, Bits>(d, next, l1, r1);
-    // 15 bits of fraction keep the products inside 32 bits; a fraction of 0
-    // gives the sample itself.
-    l += ((l1 - l) * frac) >> 15;
-    r += ((r1 - r) * frac) >> 15;
-    acc[0] += (l * gl) >> 16;
-    acc[1] += (r * gr) >> 16;
+    // A fraction of 0 gives the sample itself.
+    acc[0] += (l + (l1 - l) * frac) * gl;
+    acc[1] += (r + (r1 - r) * frac) * gr;
 }
+
+constexpr float kFraction = 1.0f / 4294967296.0f;
+
+#ifdef __SSE2__
+// Four 16-bit frames (stereo: L R L R L R L R; mono: M M M M) as two vectors
+// of floats in output order (L R L R), the mono samples doubled.
+template <int Channels>
+inline void Load4(const uint8_t* p, __m128& lo, __m128& hi) {
+    __m128i x;
+    if constexpr (Channels == 2) {
+        x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+        x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        x = _mm_unpacklo_epi16(x, x);
+    }
+    lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+    hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16));
+}
+
+// Equal rates: frames base ... base + run - 1, four at a time. Returns the
+// frames done.
+template <int Channels>
+size_t MixEqual16(const uint8_t* d, size_t base, size_t run, float gl, float gr, float* a) {
+    const __m128 g = _mm_setr_ps(gl, gr, gl, gr);
+    size_t k = 0;
+    for (; k + 4 <= run; k += 4) {
+        __m128 lo, hi;
+        Load4<Channels>(d + (base + k) * Channels * 2, lo, hi);
+        _mm_storeu_ps(a + 2 * k, _mm_add_ps(_mm_loadu_ps(a + 2 * k), _mm_mul_ps(lo, g)));
+        _mm_storeu_ps(a + 2 * k + 4, _mm_add_ps(_mm_loadu_ps(a + 2 * k + 4), _mm_mul_ps(hi, g)));
+    }
+    return k;
+}
+
+// Doubled rate: source frames k and k + 1 give four output frames (each
+// frame, then the midpoint towards the next). Reads stay below frames.
+// Returns the source frames done.
+template <int Channels>
+size_t MixDouble16(const uint8_t* d, size_t base, size_t pairs, size_t frames, float gl, float gr, float* a) {
+    const __m128 g = _mm_setr_ps(gl, gr, gl, gr);
+    const __m128 half = _mm_set1_ps(0.5f);
+    size_t k = 0;
+    for (; k + 2 <= pairs && base + k + 3 < frames; k += 2) {
+        __m128 cur, later;
+        Load4<Channels>(d + (base + k) * Channels * 2, cur, later);
+        const __m128 next = _mm_shuffle_ps(cur, later, _MM_SHUFFLE(1, 0, 3, 2));
+        const __m128 mid = _mm_mul_ps(_mm_add_ps(cur, next), half);
+        float* o = a + 4 * k;
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_movelh_ps(cur, mid), g)));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_movehl_ps(mid, cur), g)));
+    }
+    return k;
+}
+#endif
 
 // Mixes from a 32.32 frame position; returns false when a one-shot buffer ran
 // off its end (the position is then left at 0). Runs of frames whose
-// neighbour lies inside the buffer go through tight loops; only the last
-// frame of the buffer takes the careful way round the end.
+// neighbour lies inside the buffer go through tight loops (the compiler
+// vectorises those of equal and doubled rates); only the last frame of the
+// buffer takes the careful way round the end.
 template <int Channels, int Bits>
-bool MixFrames(const uint8_t* d, uint32_t frames, bool loop, uint64_t& position, uint64_t step, int32_t gl, int32_t gr,
-               int32_t* acc, size_t count) {
+bool MixFrames(const uint8_t* d, uint32_t frames, bool loop, uint64_t& position, uint64_t step, float gl, float gr,
+               float* acc, size_t count) {
     const uint64_t end = static_cast<uint64_t>(frames) << 32;
     const uint64_t inner = static_cast<uint64_t>(frames - 1) << 32;
     uint64_t pos = position;
@@ -80,63 +137,63 @@ bool MixFrames(const uint8_t* d, uint32_t frames, bool loop, uint64_t& position,
             run = n < count - i ? static_cast<size_t>(n) : count - i;
         }
         if (run > 0) {
-            int32_t* a = acc + 2 * i;
-            if (step == (1ull << 32) && static_cast<uint32_t>(pos) == 0) {
-                const uint32_t base = static_cast<uint32_t>(pos >> 32);
-                for (size_t k = 0; k < run; ++k) {
-                    int32_t l, r;
-                    Fetch<Channels, Bits>(d, base + static_cast<uint32_t>(k), l, r);
-                    a[2 * k] += (l * gl) >> 16;
-                    a[2 * k + 1] += (r * gr) >> 16;
-                }
-                pos += static_cast<uint64_t>(run) << 32;
-            } else if (step == (1ull << 31) && (static_cast<uint32_t>(pos) & 0x7FFFFFFFu) == 0) {
-                // Twice the buffer's rate (22050 on 44100): each source frame,
-                // then the midpoint towards the next, loading every frame once.
-                uint32_t idx = static_cast<uint32_t>(pos >> 32);
+            float* a = acc + 2 * i;
+            const uint32_t frac0 = static_cast<uint32_t>(pos);
+            size_t base = static_cast<size_t>(pos >> 32);
+            if (step == (1ull << 32) && frac0 == 0) {
                 size_t k = 0;
-                int32_t l, r;
-                Fetch<Channels, Bits>(d, idx, l, r);
-                if (static_cast<uint32_t>(pos) != 0) {
-                    int32_t l1, r1;
-                    Fetch<Channels, Bits>(d, idx + 1, l1, r1);
-                    a[0] += ((l + ((l1 - l) >> 1)) * gl) >> 16;
-                    a[1] += ((r + ((r1 - r) >> 1)) * gr) >> 16;
-                    l = l1;
-                    r = r1;
-                    ++idx;
-                    k = 1;
+#ifdef __SSE2__
+                if constexpr (Bits == 16) k = MixEqual16<Channels>(d, base, run, gl, gr, a);
+#endif
+                for (; k < run; ++k) {
+                    float l, r;
+                    Fetch<Channels, Bits>(d, base + k, l, r);
+                    a[2 * k] += l * gl;
+                    a[2 * k + 1] += r * gr;
                 }
-                for (; k + 1 < run; k += 2) {
-                    int32_t l1, r1;
-                    Fetch<Channels, Bits>(d, idx + 1, l1, r1);
-                    a[2 * k] += (l * gl) >> 16;
-                    a[2 * k + 1] += (r * gr) >> 16;
-                    a[2 * k + 2] += ((l + ((l1 - l) >> 1)) * gl) >> 16;
-                    a[2 * k + 3] += ((r + ((r1 - r) >> 1)) * gr) >> 16;
-                    l = l1;
-                    r = r1;
-                    ++idx;
+            } else if (step == (1ull << 31) && (frac0 & 0x7FFFFFFFu) == 0) {
+                // Twice the buffer's rate (22050 on 44100): each source frame,
+                // then the midpoint towards the next.
+                size_t left = run;
+                if (frac0 != 0) {
+                    MixOne<Channels, Bits>(d, static_cast<uint32_t>(base), static_cast<uint32_t>(base + 1), 0.5f, gl,
+                                           gr, a);
+                    a += 2;
+                    ++base;
+                    --left;
                 }
-                if (k < run) {
-                    a[2 * k] += (l * gl) >> 16;
-                    a[2 * k + 1] += (r * gr) >> 16;
+                const size_t pairs = left / 2;
+                size_t k = 0;
+#ifdef __SSE2__
+                if constexpr (Bits == 16) k = MixDouble16<Channels>(d, base, pairs, frames, gl, gr, a);
+#endif
+                for (; k < pairs; ++k) {
+                    float l, r, l1, r1;
+                    Fetch<Channels, Bits>(d, base + k, l, r);
+                    Fetch<Channels, Bits>(d, base + k + 1, l1, r1);
+                    a[4 * k] += l * gl;
+                    a[4 * k + 1] += r * gr;
+                    a[4 * k + 2] += (l + l1) * 0.5f * gl;
+                    a[4 * k + 3] += (r + r1) * 0.5f * gr;
                 }
-                pos += step * run;
+                if (left & 1)
+                    MixOne<Channels, Bits>(d, static_cast<uint32_t>(base + pairs), 0, 0.0f, gl, gr, a + 4 * pairs);
             } else {
+                uint64_t p = pos;
                 for (size_t k = 0; k < run; ++k) {
-                    const uint32_t idx = static_cast<uint32_t>(pos >> 32);
-                    const int32_t frac = static_cast<int32_t>(static_cast<uint32_t>(pos) >> 17);
-                    MixOne<Channels, Bits>(d, idx, idx + 1, frac, gl, gr, a + 2 * k);
-                    pos += step;
+                    const uint32_t idx = static_cast<uint32_t>(p >> 32);
+                    MixOne<Channels, Bits>(d, idx, idx + 1, static_cast<float>(static_cast<uint32_t>(p)) * kFraction,
+                                           gl, gr, a + 2 * k);
+                    p += step;
                 }
             }
+            pos += step * run;
             i += run;
         } else {
             const uint32_t idx = static_cast<uint32_t>(pos >> 32);
-            const int32_t frac = static_cast<int32_t>(static_cast<uint32_t>(pos) >> 17);
             const uint32_t next = idx + 1 < frames ? idx + 1 : (loop ? 0 : idx);
-            MixOne<Channels, Bits>(d, idx, next, frac, gl, gr, acc + 2 * i);
+            MixOne<Channels, Bits>(d, idx, next, static_cast<float>(static_cast<uint32_t>(pos)) * kFraction, gl, gr,
+                                   acc + 2 * i);
             pos += step;
             ++i;
         }
@@ -165,8 +222,8 @@ AudioBuffer::AudioBuffer(AudioMixer* mixer, const WaveFormat& format, uint32_t s
 
 void AudioBuffer::UpdateGains() {
     const int32_t base = volume_ + mixer_->master_;
-    gainLeft_ = AttenuationToGain(base + std::min(0, -pan_));
-    gainRight_ = AttenuationToGain(base + std::min(0, pan_));
+    gainLeft_ = static_cast<float>(AttenuationToGain(base + std::min(0, -pan_))) / 65536.0f;
+    gainRight_ = static_cast<float>(AttenuationToGain(base + std::min(0, pan_))) / 65536.0f;
 }
 
 int32_t AudioBuffer::Play(bool loop) {
@@ -218,11 +275,9 @@ int32_t AudioBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_
     const uint32_t first = std::min(bytes, size_ - offset);
     const uint32_t second = bytes - first;
     if (second != 0 && !part2) return audio::InvalidParam;
-    // The caller writes into a staging copy that Unlock puts back under the
+    // The caller writes into a staging area that Unlock copies in under the
     // mixer's mutex, so the output never reads half-written bytes.
     staging_.resize(bytes);
-    std::memcpy(staging_.data(), data_.data() + offset, first);
-    if (second) std::memcpy(staging_.data() + first, data_.data(), second);
     locked_ = true;
     lockOffset_ = offset;
     *part1 = staging_.data();
@@ -365,9 +420,9 @@ size_t AudioMixer::BufferCount() {
     return buffers_.size();
 }
 
-void AudioMixer::MixBuffer(AudioBuffer& b, int32_t* acc, size_t frames) {
+void AudioMixer::MixBuffer(AudioBuffer& b, float* acc, size_t frames) {
     const uint64_t step = (static_cast<uint64_t>(b.frequency_) << 32) / outputRate_;
-    if (b.gainLeft_ == 0 && b.gainRight_ == 0) {
+    if (b.gainLeft_ == 0.0f && b.gainRight_ == 0.0f) {
         // Silent: only the cursor moves.
         const uint64_t end = static_cast<uint64_t>(b.frames_) << 32;
         const uint64_t next = b.position_ + step * frames;
@@ -403,14 +458,23 @@ void AudioMixer::MixBuffer(AudioBuffer& b, int32_t* acc, size_t frames) {
 
 void AudioMixer::Mix(int16_t* out, size_t frames) {
     std::lock_guard<std::mutex> g(mutex_);
-    accumulator_.assign(frames * 2, 0);
+    accumulator_.assign(frames * 2, 0.0f);
     for (auto& b : buffers_) {
         if (b->playing_ && !b->lost_ && b->frames_ != 0) MixBuffer(*b, accumulator_.data(), frames);
     }
-    const int32_t* acc = accumulator_.data();
-    for (size_t i = 0; i < frames * 2; ++i) {
-        const int32_t v = acc[i];
-        out[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
+    const float* acc = accumulator_.data();
+    size_t i = 0;
+#ifdef __SSE2__
+    // Truncation toward zero, then the saturating pack to 16 bits.
+    for (; i + 8 <= frames * 2; i += 8) {
+        const __m128i lo = _mm_cvttps_epi32(_mm_loadu_ps(acc + i));
+        const __m128i hi = _mm_cvttps_epi32(_mm_loadu_ps(acc + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(lo, hi));
+    }
+#endif
+    for (; i < frames * 2; ++i) {
+        const float v = acc[i];
+        out[i] = static_cast<int16_t>(v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v));
     }
 }
 

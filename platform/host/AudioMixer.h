@@ -89,8 +89,9 @@ public:
     int32_t GetCurrentPosition(uint32_t* play, uint32_t* write);
     int32_t SetCurrentPosition(uint32_t offset);
     // Locks bytes from offset, in two parts when the region wraps past the end
-    // (the second part starts at offset 0). The parts hold the buffer's current
-    // bytes; Unlock writes them back. One lock at a time.
+    // (the second part starts at offset 0). The caller writes every byte of
+    // the parts (they do not hold the buffer's bytes); Unlock puts them into
+    // the buffer. One lock at a time.
     int32_t Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* size1, void** part2, uint32_t* size2);
     int32_t Unlock(void* part1, uint32_t size1, void* part2, uint32_t size2);
     int32_t SetVolume(int32_t attenuation);
@@ -122,8 +123,8 @@ private:
     uint32_t frequency_;
     int32_t volume_ = 0;
     int32_t pan_ = 0;
-    int32_t gainLeft_ = 65536;
-    int32_t gainRight_ = 65536;
+    float gainLeft_ = 1.0f;  // with the master volume
+    float gainRight_ = 1.0f;
     bool playing_ = false;
     bool looping_ = false;
     bool lost_ = false;
@@ -156,13 +157,13 @@ private:
     friend class AudioBuffer;
     void ReleaseBuffer(AudioBuffer* buffer);
     void UpdateAllGains();
-    void MixBuffer(AudioBuffer& b, int32_t* acc, size_t frames);
+    void MixBuffer(AudioBuffer& b, float* acc, size_t frames);
 
     std::mutex mutex_;
     uint32_t outputRate_;
     int32_t master_ = 0;
     std::vector<std::unique_ptr<AudioBuffer>> buffers_;
-    std::vector<int32_t> accumulator_;
+    std::vector<float> accumulator_;
 };
 
 }  // namespace host

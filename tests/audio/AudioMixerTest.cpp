@@ -179,17 +179,10 @@ TEST(AudioMixer, LockWrapsIntoTwoParts) {
     std::memset(p1, 0x11, n1);
     std::memset(p2, 0x22, n2);
     ASSERT_EQ(b->Unlock(p1, n1, p2, n2), audio::Ok);
-    ASSERT_EQ(b->Lock(0, 40, &p1, &n1, &p2, &n2), audio::Ok);
-    EXPECT_EQ(n1, 40u);
-    EXPECT_EQ(n2, 0u);
-    const uint8_t* d = static_cast<const uint8_t*>(p1);
-    EXPECT_EQ(d[0], 0x22);
-    EXPECT_EQ(d[7], 0x22);
-    EXPECT_EQ(d[8], 0);
-    EXPECT_EQ(d[31], 0);
-    EXPECT_EQ(d[32], 0x11);
-    EXPECT_EQ(d[39], 0x11);
-    b->Unlock(p1, n1, p2, n2);
+    // The parts went to the end and to the start of the ring.
+    b->Play(false);
+    const auto out = Mix(m, 10);
+    for (size_t i = 0; i < 20; ++i) ASSERT_EQ(out[i], i < 4 ? 0x2222 : (i >= 16 ? 0x1111 : 0)) << i;
     EXPECT_EQ(b->Lock(40, 4, &p1, &n1, &p2, &n2), audio::InvalidParam);
     EXPECT_EQ(b->Lock(0, 41, &p1, &n1, &p2, &n2), audio::InvalidParam);
     EXPECT_EQ(b->Lock(0, 0, &p1, &n1, &p2, &n2), audio::InvalidParam);

@@ -6,6 +6,9 @@
 
 #include "PictureFixtures.h"
 #include "draw/PngDecoder.h"
+#include "foundation/Archive.h"
+#include "foundation/ExceptionHandle.h"
+#include "support/TestText.h"
 #include "platform/host/DebugSink.h"
 #include "platform/host/MessageBoxHost.h"
 
@@ -289,6 +292,18 @@ TEST_F(PngDecoderTest, WarningsGoToTheDebugOutputOnly) {
     EXPECT_TRUE(dib);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_NE(sink.All().find("libpng warning"), std::string::npos);
+}
+
+TEST_F(PngDecoderTest, EntryOfAnArchiveIsLoadedAndDecoded) {
+    testing_support::TempDir dir;
+    testing_support::WriteFile(dir.File("pic.png"), MakePng(SmallRgb()));
+    Archive* archive = OpenDirectoryArchive(dir.path().c_str());
+    ASSERT_NE(archive, nullptr);
+    PackedDib dib = DecodePngEntry(archive, "PIC.PNG");
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib.Header()->biWidth, 4);
+    EXPECT_THROW(DecodePngEntry(archive, "missing.png"), ExceptionHandle);
+    CloseArchive(archive);
 }
 
 }  // namespace

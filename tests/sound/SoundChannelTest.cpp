@@ -282,3 +282,28 @@ TEST_F(SoundTest, AFadeLowersTheVolumeEveryTenthOfASecondThenStops) {
     EXPECT_EQ(GetChannelState(0), 0);
     host::SetClock(nullptr);
 }
+
+TEST_F(SoundTest, AnEmptySoundDoesNotPlay) {
+    ASSERT_EQ(Start(Params()), 0);
+    const std::string path = WriteOgg("zero.ogg", 2, kRate, 0);
+    EXPECT_EQ(PlayStream(nullptr, path.c_str(), -1, 1, 4096, 0, 0), -1);
+    EXPECT_EQ(GetChannelState(0), 0);
+}
+
+TEST_F(SoundTest, ABufferThatCannotBeMadeShowsItsFormatAndLeavesTheChannelFree) {
+    ASSERT_EQ(Start(Params()), 0);
+    const std::string path = WriteOgg("six.ogg", 6, kRate, 1000);
+    EXPECT_EQ(PlayStream(nullptr, path.c_str(), 2, 0, 4096, 0, 0), -1);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].caption, "DirectSound");
+    EXPECT_EQ(boxes_.shown[0].text,
+              "CreateStreamBuffer(88780064)\r\n  wFormatTag=   1\r\n  nChannels=6\r\n  nSamplesPerSec=22050\r\n  "
+              "nAvgBytesPerSec=264600\r\n  nBlockAlign=12\r\n  wBitsPerSample=16\r\n  cbSize=0\r\n");
+    EXPECT_EQ(GetChannelState(2), 0);
+    EXPECT_EQ(GetChannel(2)->stream, nullptr);
+    // A rate the output cannot take fails the same way.
+    const std::string ok = WriteOgg("ok.ogg", 2, kRate, 1000);
+    EXPECT_EQ(PlayStream(nullptr, ok.c_str(), 2, 0, 40960, 0, 0), -1);
+    EXPECT_EQ(boxes_.shown.size(), 2u);
+    EXPECT_EQ(PlayStream(nullptr, ok.c_str(), 2, 0, 4096, 0, 0), 2);
+}

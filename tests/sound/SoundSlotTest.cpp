@@ -150,11 +150,10 @@ TEST_F(SoundTest, LostStaticBuffersAreRefilledByTheServicePass) {
     uint32_t status = 0;
     b->GetStatus(&status);
     EXPECT_EQ(status & host::audio::StatusBufferLost, 0u);
-    void *p1, *p2;
-    uint32_t n1, n2;
-    ASSERT_EQ(b->Lock(0, 400, &p1, &n1, &p2, &n2), 0);
-    EXPECT_EQ(std::memcmp(p1, wav.data() + wav.size() - 400, 400), 0);
-    b->Unlock(p1, n1, p2, n2);
+    // Played, the buffer gives the file's samples again.
+    ASSERT_EQ(b->Play(false), 0);
+    const auto out = device_->Pull(100);
+    EXPECT_EQ(std::memcmp(out.data(), wav.data() + wav.size() - 400, 400), 0);
 }
 
 TEST_F(SoundTest, LostStreamBuffersAreRestoredAndPlayOn) {

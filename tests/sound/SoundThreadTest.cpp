@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "SoundFixture.h"
+#include "sound/SoundSlot.h"
+#include "tools/soundgen/SoundGen.h"
 
 using namespace sound_test;
 
@@ -42,4 +44,26 @@ TEST_F(SoundTest, TheSoundThreadOutputAndMainThreadShareTheChannels) {
     EXPECT_GT(loud.load(), 0);
     ShutdownSound();
     EXPECT_EQ(IsSoundEnabled(), 0);
+}
+
+// Interface sounds load on the main thread while the sound thread runs; a
+// lost buffer comes back filled in a later pass of the thread.
+TEST_F(SoundTest, SlotsLoadWhileTheThreadRunsAndComeBackAfterALoss) {
+    ASSERT_EQ(Start(Params(), SoundThreadStart::Normal), 0);
+    const std::string wav = soundgen::MakeWave(2, kRate, 16, 200);
+    LoadSoundSlot(0, wav.data(), static_cast<uint32_t>(wav.size()));
+    LoadSoundSlot(1, wav.data(), static_cast<uint32_t>(wav.size()));
+    device_->Mixer().LoseBuffers();
+    bool restored = false;
+    for (int wait = 0; wait < 5000 && !restored; ++wait) {
+        uint32_t status = 0;
+        {
+            SoundLock lock;
+            GetSoundSlot(1)->buffer->GetStatus(&status);
+        }
+        restored = (status & host::audio::StatusBufferLost) == 0;
+        if (!restored) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(restored);
+    ShutdownSound();
 }

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "draw/GlyphCache.h"
+#include "draw/GraphicsEnv.h"
+#include "draw/SurfaceText.h"
+#include "draw/TextFont.h"
+#include "platform/host/fonts/FreeTypeRasterizer.h"
+
+namespace {
+
+// One rasteriser for the whole program: fontconfig's start-up is slow.
+host::FreeTypeRasterizer& Fonts() {
+    static host::FreeTypeRasterizer fonts(ORVELLA_FONT_ALIASES);
+    return fonts;
+}
+
+class RealFontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Fonts().Ready());
+        ASSERT_TRUE(Fonts().AliasesLoaded());
+        GlyphCache::Instance().Clear();
+    }
+    void TearDown() override { GlyphCache::Instance().Clear(); }
+    host::ScopedFontRasterizer scoped{&Fonts()};
+};
+
+TEST_F(RealFontTest, AliasesReachTheIpaFonts) {
+    struct Case {
+        const char* face;
+        const char* family;
+    } cases[] = {
+        {"ＭＳ ゴシック", "IPAGothic"}, {"MS Gothic", "IPAGothic"},        {"ＭＳ 明朝", "IPAMincho"},
+        {"MS Mincho", "IPAMincho"},     {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Fonts().ResolvedFamily(c.face), c.family) << c.family;
+}
+
+TEST_F(RealFontTest, UnknownFacesGetAJapaneseFont) {
+    const std::string family = Fonts().ResolvedFamily("NoSuchFace");
+    EXPECT_EQ(family.rfind("IPA", 0), 0u) << family;
+    EXPECT_EQ(Fonts().ResolvedFamily("").rfind("IPA", 0), 0u);
+}
+
+TEST_F(RealFontTest, CatalogueOfFixedPitchJapaneseFaces) {
+    const std::vector<std::string> names = Fonts().Catalogue();
+    auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    EXPECT_TRUE(has("ＭＳ ゴシック"));
+    EXPECT_TRUE(has("ＭＳ 明朝"));
+    EXPECT_TRUE(has("IPAGothic"));
+    EXPECT_TRUE(has("IPAゴシック"));
+    EXPECT_TRUE(has("IPAMincho"));
+    EXPECT_FALSE(has("ＭＳ Ｐゴシック")) << "proportional";
+    EXPECT_FALSE(has("IPAPGothic")) << "proportional";
+    for (const std::string& n : names) EXPECT_LE(n.size(), 31u) << n;
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "no repeats";
+}
+
+TEST_F(RealFontTest, FaceMetricsKeepTheEm) {
+    std::unique_ptr<host::FontFace> face = Fonts().Open("ＭＳ ゴシック", 32);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->EmHeight(), 32);
+    EXPECT_EQ(face->Ascent() + face->Descent(), 32);
+    EXPECT_EQ(face->Advance(U'漢'), 32);
+    EXPECT_EQ(face->Advance(U'a'), 16);
+    EXPECT_EQ(face->Advance(U'ｱ'), 16);
+    EXPECT_EQ(Fonts().Open("ＭＳ ゴシック", 0), nullptr);
+}
+
+TEST_F(RealFontTest, CharactersTheFaceLacksComeFromAnother) {
+    // IPAGothic has no Hangul; another installed face may. Either way the
+    // advance is whole and drawing does not fail.
+    std::unique_ptr<host::FontFace> face = Fonts().Open("ＭＳ ゴシック", 16);
+    ASSERT_NE(face, nullptr);
+    host::GlyphImage g;
+    face->Render(U'\uD55C', true, g);
+    EXPECT_GE(g.advance, 0);
+    EXPECT_TRUE(face->Render(U'漢', true, g));
+    EXPECT_GT(g.width, 0);
+}
+
+// Renders one line of Japanese and checks every character cell has ink and
+// that no ink lies outside the line's box.
+void CheckLine(const char* faceName, int antialias) {
+    const char* line = "日本語のテキストｱｲｳ";
+    const int cells[] = {32, 32, 32, 32, 32, 32, 32, 32, 16, 16, 16};
+    TextFont font(faceName, -32);
+    SurfaceText text;
+    text.SetFont(&font);
+    text.SetAntialias(antialias);
+    RECT box{};
+    ASSERT_EQ(text.MeasureText(line, &box), 1);
+    EXPECT_EQ(box.right, 32 * 8 + 16 * 3);
+    EXPECT_EQ(box.bottom, 32);
+    // Render into a larger buffer with no clip beyond it, at an offset.
+    const int scale = antialias ? 4 : 1;
+    PixelImage image((box.right + 40) * scale, (box.bottom + 40) * scale, 8);
+    PixelBuffer& b = image.Buffer();
+    const RECT all = b.Bounds();
+    RenderTextCoverage(b, font, antialias, 20 * scale, 20 * scale, all, line, 255);
+    int x0 = 20 * scale;
+    for (int cell : cells) {
+        int ink = 0;
+        for (int y = 20 * scale; y < (20 + 32) * scale; ++y)
+            for (int x = x0; x < x0 + cell * scale; ++x) ink += b.Pixel8(x, y) != 0;
+        EXPECT_GT(ink, 0) << faceName << " cell at " << x0;
+        x0 += cell * scale;
+    }
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const bool inside =
+                x >= 20 * scale && x < (20 + box.right) * scale && y >= 20 * scale && y < (20 + box.bottom) * scale;
+            if (!inside) {
+                ASSERT_EQ(b.Pixel8(x, y), 0) << faceName << " ink outside at " << x << "," << y;
+            }
+        }
+}
+
+TEST_F(RealFontTest, OneLineInMinchoAndGothic) {
+    for (int aa = 0; aa <= 1; ++aa) {
+        CheckLine("ＭＳ 明朝", aa);
+        CheckLine("ＭＳ ゴシック", aa);
+    }
+}
+
+TEST_F(RealFontTest, AntialiasedLineThroughTheWorkSurface) {
+    TextFont font("ＭＳ 明朝", -32);
+    SurfaceText text;
+    text.SetFont(&font);
+    text.SetAntialias(1);
+    PixelImage target(400, 40, 32);
+    text.DrawTextColor(target.Buffer(), 0, 0, nullptr, "漢字", 0xFFFFFFFF);
+    PixelBuffer& work = GraphicsEnv::Instance()->workSurface->Buffer();
+    int partial = 0, full = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int v = work.Pixel8(x, y);
+            partial += v > 0 && v < 246;
+            full += v == 246;
+            EXPECT_LE(v, 246);
+        }
+    EXPECT_GT(partial, 0) << "smoothed edges";
+    EXPECT_GT(full, 0) << "solid strokes";
+}
+
+}  // namespace
