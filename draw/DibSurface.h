@@ -74,6 +74,15 @@ public:
     TextFont* Font() const { return font_; }
     int SetAntialias(int on);
     int Antialias() const { return antialias_; }
+    // The text's box at the surface's font and antialias setting (1, or 0
+    // without a font or face).
+    int MeasureText(const char* text, RECT* box) const;
+    // Renders the text as a coverage mask whose box's top-left lands at (x, y)
+    // (plus the origin), cut by clip when given, and draws the mask with the
+    // block. 0 without a font, face or work surface; 1 when nothing is left.
+    int DrawText(int32_t x, int32_t y, const RECT* clip, const char* text, const DrawParams* params);
+    // DrawText compositing the mask in the colour over the destination's alpha.
+    int DrawTextColor(int32_t x, int32_t y, const RECT* clip, const char* text, uint32_t argb);
 
     // The destination clip, cut to the surface; null = the whole surface.
     void SetClip(const RECT* rect) { buffer_.SetClip(rect); }

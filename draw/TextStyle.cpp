@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "draw/SurfaceText.h"
+#include "draw/DibSurface.h"
 
 namespace {
 
@@ -41,14 +41,6 @@ void ScrollUp(PixelBuffer& target, const RECT& areaIn, int32_t dy) {
         std::memmove(target.Row(row) + offset, target.Row(row + dy) + offset, bytes);
 }
 
-// Fills a rectangle of the pixels with 0 (transparent black).
-void ClearRect(PixelBuffer& target, RECT r) {
-    CutRect(&r, target.Bounds());
-    const size_t bytes = static_cast<size_t>(r.right - r.left) * (target.bitCount / 8);
-    const size_t offset = static_cast<size_t>(r.left) * (target.bitCount / 8);
-    for (int32_t row = r.top; row < r.bottom; ++row) std::memset(target.Row(row) + offset, 0, bytes);
-}
-
 }  // namespace
 
 int GlyphCopies(uint32_t effects, GlyphCopy* out) {
@@ -82,7 +74,7 @@ int GlyphCopies(uint32_t effects, GlyphCopy* out) {
     return n;
 }
 
-int DrawGlyph(PixelBuffer& target, const SurfaceText& text, TextStyle& style, uint32_t code, RECT* dirty) {
+int DrawGlyph(DibSurface& target, TextStyle& style, uint32_t code, RECT* dirty) {
     code &= 0xFFFF;
     if (style.callback && style.callback(&style, &target, GlyphBefore, code) == 1) return 1;
     const bool doubleByte = code > 0xFF;
@@ -104,11 +96,16 @@ int DrawGlyph(PixelBuffer& target, const SurfaceText& text, TextStyle& style, ui
     // below it (a cursor several lines down scrolls several times).
     while (style.y >= areaHeight) {
         const bool keepPixels = style.callback && style.callback(&style, &target, GlyphScroll, 0) != 0;
-        if (!keepPixels) ScrollUp(target, style.area, style.lineHeight);
+        if (!keepPixels) {
+            if (PixelBuffer* pixels = target.GetDC()) {
+                ScrollUp(*pixels, style.area, style.lineHeight);
+                target.ReleaseDC();
+            }
+        }
         style.y -= style.lineHeight;
         RECT strip{style.area.left, std::max(0, style.area.bottom - style.lineHeight), style.area.right,
                    style.area.bottom};
-        ClearRect(target, strip);
+        target.Fill(&strip, 0);
         if (dirty) UnionRect(dirty, style.area);
         if (style.lineHeight <= 0) break;
     }
@@ -134,7 +131,7 @@ int DrawGlyph(PixelBuffer& target, const SurfaceText& text, TextStyle& style, ui
         const uint32_t color = copies[i].role == GlyphCopy::Shadow    ? style.shadowColor
                                : copies[i].role == GlyphCopy::Outline ? style.outlineColor
                                                                       : style.color;
-        text.DrawTextColor(target, px + copies[i].dx, py + copies[i].dy, nullptr, glyph, color);
+        target.DrawTextColor(px + copies[i].dx, py + copies[i].dy, nullptr, glyph, color);
     }
 
     style.x += doubleByte ? style.advance : style.advance / 2;
@@ -146,7 +143,7 @@ int DrawGlyph(PixelBuffer& target, const SurfaceText& text, TextStyle& style, ui
                                                                     : RECT{px, py, px + w, py + h};
     if (dirty) {
         UnionRect(dirty, touched);
-        CutRect(dirty, target.Bounds());
+        CutRect(dirty, RECT{0, 0, target.Width(), target.Height()});
     }
     if (style.callback) style.callback(&style, &target, GlyphDrawn, code);
     return 1;

@@ -2,9 +2,8 @@
 #include <cstdint>
 
 #include "draw/Geometry.h"
-#include "draw/PixelBuffer.h"
 
-class SurfaceText;
+class DibSurface;
 
 // What DrawGlyph tells its observer.
 enum GlyphEvent : int {
@@ -24,7 +23,7 @@ enum TextEffect : uint32_t {
 };
 
 struct TextStyle;
-using GlyphCallback = int (*)(TextStyle* style, PixelBuffer* target, GlyphEvent event, uint32_t code);
+using GlyphCallback = int (*)(TextStyle* style, DibSurface* target, GlyphEvent event, uint32_t code);
 
 // The character-cell state of text typed into an area of a surface.
 struct TextStyle {
@@ -60,4 +59,4 @@ int GlyphCopies(uint32_t effects, GlyphCopy* out);
 // Draws one character (a byte, 10 = newline, or lead * 256 + trail) at the
 // cursor with the surface's font, moves the cursor, wraps and scrolls, and
 // unions the touched rectangle into dirty (cut to the surface). Returns 1.
-int DrawGlyph(PixelBuffer& target, const SurfaceText& text, TextStyle& style, uint32_t code, RECT* dirty);
+int DrawGlyph(DibSurface& target, TextStyle& style, uint32_t code, RECT* dirty);

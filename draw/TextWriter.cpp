@@ -2,10 +2,9 @@
 
 #include <vector>
 
-#include "draw/RasterOps.h"
 #include "foundation/FrameStep.h"
 #include "foundation/InputState.h"
-#include "platform/host/Clock.h"
+#include "foundation/Waits.h"
 
 namespace {
 
@@ -13,8 +12,6 @@ constexpr const char* kDefaultFace = "ＭＳ ゴシック";
 constexpr int32_t kDefaultHeight = -16;
 // Held bits that type a text without any waits.
 constexpr uint32_t kNoWaitHeld = 0x40000 | 0x80000;
-constexpr uint32_t kClickSet = 0xC030;
-constexpr uint32_t kHoldSet = 0x38000;
 
 int* const* skipFlagSource = nullptr;
 
@@ -41,16 +38,6 @@ bool TypingSkipped() {
     return skipFlagSource && *skipFlagSource && **skipFlagSource;
 }
 
-void CharacterWait(uint32_t ms) {
-    const uint32_t start = host::Milliseconds();
-    while (true) {
-        if (InputState.Pressed & kClickSet) return;
-        if (InputState.Held & kHoldSet) return;
-        FrameStep();
-        if (host::Milliseconds() - start >= ms) return;
-    }
-}
-
 SurfaceTextWriter::SurfaceTextWriter(int32_t w, int32_t h)
     : font_(std::make_unique<TextFont>(kDefaultFace, kDefaultHeight)) {
     style.Init();
@@ -62,10 +49,7 @@ SurfaceTextWriter::SurfaceTextWriter(int32_t w, int32_t h)
 SurfaceTextWriter::~SurfaceTextWriter() = default;
 
 void SurfaceTextWriter::Clear(uint32_t argb) {
-    PixelBuffer& pixels = TextPixels();
-    DrawParams fill;
-    fill.color = argb;
-    RasterOpsFor(pixels.bitCount).Fill(pixels, nullptr, nullptr, nullptr, &fill);
+    TextSurface().Fill(nullptr, argb);
     TextChanged(nullptr);
 }
 
@@ -89,10 +73,10 @@ void SurfaceTextWriter::GetFontMetrics(TextFontMetrics* out) {
 
 void SurfaceTextWriter::SetFont(int32_t size, int32_t spacing, const char* face) {
     // The surface must never keep pointing at the font deleted here.
-    SurfaceText& state = TextState();
-    const bool selected = state.Font() == font_.get();
+    DibSurface& surface = TextSurface();
+    const bool selected = surface.Font() == font_.get();
     font_ = std::make_unique<TextFont>(face ? face : kDefaultFace, -size);
-    if (selected) state.SetFont(font_.get());
+    if (selected) surface.SetFont(font_.get());
     style.advance = size;
     style.lineHeight = size + spacing;
 }
@@ -107,7 +91,7 @@ int SurfaceTextWriter::DrawRecords(void* context, uint32_t color, int32_t ms, Te
     charCallback = callback;
     callbackData = userData;
     waitFlag = 1;
-    TextState().SetFont(font_.get());
+    TextSurface().SetFont(font_.get());
     return DrawRecordList(context, records);
 }
 
@@ -148,13 +132,16 @@ int SurfaceTextWriter::DrawRecord(void*, const TextRecord& record) {
             return 1;
     }
     RECT dirty{0, 0, 0, 0};
-    DrawGlyph(TextPixels(), TextState(), style, static_cast<uint32_t>(record.value) & 0xFFFF, &dirty);
+    DrawGlyph(TextSurface(), style, static_cast<uint32_t>(record.value) & 0xFFFF, &dirty);
     TextChanged(&dirty);
     // The delay follows characters only: a change of speed or colour is not
     // a character the reader waits for.
     if (speed != 0 && waitFlag) {
         if (charCallback) charCallback(callbackData);
-        if (!(InputState.Held & kNoWaitHeld) && !TypingSkipped()) CharacterWait(static_cast<uint32_t>(speed));
+        // The input that ended the wait is not kept: a click shortens this
+        // character's wait only.
+        if (!(InputState.Held & kNoWaitHeld) && !TypingSkipped())
+            WaitTime(static_cast<uint32_t>(speed), WaitOnClick | WaitOnHold);
     }
     return 1;
 }

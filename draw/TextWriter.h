@@ -2,9 +2,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "draw/DibSurface.h"
 #include "draw/Geometry.h"
-#include "draw/PixelBuffer.h"
-#include "draw/SurfaceText.h"
 #include "draw/TextFont.h"
 #include "draw/TextRecord.h"
 #include "draw/TextStyle.h"
@@ -66,8 +65,8 @@ public:
 void SetTypingSkipFlagSource(int* const* source);
 bool TypingSkipped();
 
-// A TextWriter that types into pixels with a TextStyle and its own font; the
-// holder of the pixels supplies them and learns what to repaint.
+// A TextWriter that types into a surface with a TextStyle and its own font;
+// the holder of the surface supplies it and learns what to repaint.
 class SurfaceTextWriter : public TextWriter {
 public:
     // An area of w x h at the default font ("ＭＳ ゴシック", 16 pixels).
@@ -99,16 +98,11 @@ public:
     TextStyle style;
 
 protected:
-    // The pixels typed into and their text state.
-    virtual PixelBuffer& TextPixels() = 0;
-    virtual SurfaceText& TextState() = 0;
-    // A rectangle of the pixels changed (null: all of them).
+    // The surface typed into.
+    virtual DibSurface& TextSurface() = 0;
+    // A rectangle of the surface changed (null: all of it).
     virtual void TextChanged(const RECT* rect) = 0;
 
 private:
     std::unique_ptr<TextFont> font_;
 };
-
-// The wait after a typed character: at most ms, over whole frames, ended
-// early by a new click or at once while a hold key is held.
-void CharacterWait(uint32_t ms);

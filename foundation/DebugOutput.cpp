@@ -8,7 +8,8 @@
 
 namespace {
 // Large enough for the longest report (a script error with a 1024-byte text).
-char debugBuffer[4096];
+// One per thread: the sound thread may report while the main thread does.
+thread_local char debugBuffer[4096];
 }  // namespace
 
 void DebugPrintf(const char* format, ...) {

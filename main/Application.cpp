@@ -21,13 +21,12 @@
 #include "platform/host/MessageBoxHost.h"
 #include "platform/host/ProgramDirectory.h"
 
-std::string DataRoot;
 std::vector<std::string> FontNames;
 host::MenuDescription MainMenu;
 bool MainMenuLoaded = false;
 
 ShellSeams& GetShellSeams() {
-    static ShellSeams seams;
+    static ShellSeams seams = DefaultShellSeams();
     return seams;
 }
 

@@ -41,3 +41,5 @@ struct ShellSeams {
     std::function<void(int command)> menuCommand;
 };
 ShellSeams& GetShellSeams();
+// The seams of the subsystems this build has.
+ShellSeams DefaultShellSeams();

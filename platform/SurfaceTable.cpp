@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "draw/PngDecoder.h"
+#include "foundation/Archive.h"
 #include "foundation/Cp932.h"
 #include "foundation/ExceptionHandle.h"
 #include "platform/host/SafeFile.h"
@@ -9,11 +11,6 @@
 SurfaceRecord SurfaceTable[kSurfaceRecords];
 
 namespace {
-
-SurfacePictureSources& Sources() {
-    static SurfacePictureSources s;
-    return s;
-}
 
 uint32_t U32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -115,10 +112,6 @@ bool ParseBmpFile(const uint8_t* data, size_t size, DibView& out) {
     return true;
 }
 
-void SetSurfacePictureSources(const SurfacePictureSources& sources) {
-    Sources() = sources;
-}
-
 void ClearSurfaceTable() {
     for (auto& r : SurfaceTable) r = SurfaceRecord();
 }
@@ -144,16 +137,18 @@ host::DeviceSurface* surface_restore(SurfaceRecord& r) {
                     .Format(0, nullptr, "surface_restore: cannot read (%s)", r.name.c_str());
             raw.assign(text.begin(), text.end());
         } else {
-            if (!Sources().loadEntry || !Sources().loadEntry(r.source, r.name, raw))
-                throw ExceptionHandle()
-                    .SetSource("surface", __LINE__)
-                    .Format(0, nullptr, "surface_restore: cannot load (%s)", r.name.c_str());
+            // A missing or damaged entry raises its own error, naming it.
+            uint32_t size = 0;
+            ArchiveBuffer entry = LoadArchiveEntry(static_cast<Archive*>(r.source), r.name.c_str(), &size);
+            raw.assign(entry.get(), entry.get() + size);
         }
         if (png) {
-            if (!Sources().decodePng || !Sources().decodePng(raw, bytes))
+            PackedDib decoded = DecodePng(raw.data(), raw.size());
+            if (!decoded)
                 throw ExceptionHandle()
                     .SetSource("surface", __LINE__)
                     .Format(0, nullptr, "surface_restore: cannot decode (%s)", r.name.c_str());
+            bytes.assign(decoded.Data(), decoded.Data() + decoded.Size());
         } else {
             bytes = std::move(raw);
         }

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,7 @@ struct PaletteEntry {
 struct SurfaceRecord {
     int32_t kind = 0;  // 0 free; 1 a picture file; 2 an entry of a data source; 3 a DIB in memory
     host::DeviceSurface* surface = nullptr;
-    void* source = nullptr;         // kind 2: the data source; kind 3: the DIB bytes
+    void* source = nullptr;         // kind 2: the data source (an Archive); kind 3: the DIB bytes
     size_t sourceSize = 0;          // kind 3: their size
     std::string name;               // kinds 1, 2
     const uint8_t* bits = nullptr;  // kind 3: the DIB's rows, or null when they follow its header
@@ -46,15 +45,6 @@ struct SurfaceRecord {
 
 constexpr int kSurfaceRecords = 64;
 extern SurfaceRecord SurfaceTable[kSurfaceRecords];
-
-// Where pictures of kinds 1 and 2 come from: the layers that own PNG
-// decoding and the data sources install these. Each gives the picture's bytes
-// (a packed DIB for PNG, a BMP file image otherwise) or false.
-struct SurfacePictureSources {
-    std::function<bool(const std::vector<uint8_t>& png, std::vector<uint8_t>& packedDib)> decodePng;
-    std::function<bool(void* source, const std::string& name, std::vector<uint8_t>& bytes)> loadEntry;
-};
-void SetSurfacePictureSources(const SurfacePictureSources& sources);
 
 void ClearSurfaceTable();
 void RestoreLostSurfaces();

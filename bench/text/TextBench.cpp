@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "draw/GlyphCache.h"
-#include "draw/RasterOps.h"
-#include "draw/TextWriter.h"
+#include "draw/MessageWindow.h"
+#include "draw/PictureObject.h"
+#include "draw/RootWindowObject.h"
+#include "draw/TextLayer.h"
+#include "platform/host/HeadlessFrameSurface.h"
 #include "platform/host/fonts/FreeTypeRasterizer.h"
 
 namespace {
@@ -18,24 +21,6 @@ host::FreeTypeRasterizer& Fonts() {
     static host::ScopedFontRasterizer installed(&fonts);
     return fonts;
 }
-
-class PageWriter : public SurfaceTextWriter {
-public:
-    PageWriter() : SurfaceTextWriter(760, 150), image(760, 150, 32) { state.SetAntialias(1); }
-    int32_t Width() override { return 760; }
-    int32_t Height() override { return 150; }
-    void Hide() override {}
-    void Show() override {}
-    uint32_t RunClickWait(int, int) override { return 0; }
-
-    PixelImage image;
-    SurfaceText state;
-
-protected:
-    PixelBuffer& TextPixels() override { return image.Buffer(); }
-    SurfaceText& TextState() override { return state; }
-    void TextChanged(const RECT*) override {}
-};
 
 // Four lines of 23 different full-width characters.
 std::string PageText() {
@@ -62,7 +47,9 @@ void TypePage(benchmark::State& state, bool cache, bool skip) {
     Fonts();
     GlyphCache::Instance().SetEnabled(cache);
     GlyphCache::Instance().Clear();
-    PageWriter writer;
+    // The text layer of a message window: its typing invalidates as it goes.
+    auto* layer = new TextLayer(760, 160);
+    TextLayer& writer = *layer;
     writer.SetFont(32, 4, nullptr);
     writer.SetStyleFlags(EffectShadow);
     int skipFlag = skip ? 1 : 0;
@@ -72,9 +59,10 @@ void TypePage(benchmark::State& state, bool cache, bool skip) {
     for (auto _ : state) {
         writer.SetCursor(0, 0);
         writer.DrawString(nullptr, 0xFFFFFFFF, skip ? 30 : 0, page.c_str(), nullptr, 0);
-        benchmark::DoNotOptimize(writer.image.Buffer().top);
+        benchmark::DoNotOptimize(writer.Canvas().Buffer().top);
     }
     SetTypingSkipFlagSource(nullptr);
+    layer->Destroy();
     GlyphCache::Instance().SetEnabled(true);
     state.SetItemsProcessed(state.iterations() * kPageGlyphs);
     state.counters["glyphs_per_s"] = benchmark::Counter(state.iterations() * kPageGlyphs, benchmark::Counter::kIsRate);
@@ -90,19 +78,28 @@ void BM_TypePageSkipMode(benchmark::State& state) {
     TypePage(state, true, true);
 }
 
-// One repaint of the frame: the background picture copied whole and the
-// message window's text layer blended through its alpha.
+// One full repaint of the 800 x 600 frame through the display tree: a
+// background picture, the message window's half-transparent frame and its
+// text layer (with the page typed on it), presented to a headless window.
 void BM_FullFrameRepaint(benchmark::State& state) {
-    PixelImage frame(800, 600, 32), background(800, 600, 32), layer(760, 150, 32);
-    const RasterOps& ops = RasterOpsFor(32);
-    DrawParams alpha;
-    alpha.flags = DrawSourceAlpha;
-    const RECT all{0, 0, 800, 600}, window{20, 430, 780, 580}, layerRect{0, 0, 760, 150};
-    for (auto _ : state) {
-        ops.Copy(frame.Buffer(), &all, &background.Buffer(), &all, nullptr);
-        ops.BlendAlpha(frame.Buffer(), &window, &layer.Buffer(), &layerRect, &alpha);
-        benchmark::DoNotOptimize(frame.Buffer().top);
-    }
+    Fonts();
+    host::HeadlessFrameSurface window(800, 600);
+    RootWindowObject root;
+    root.View().Attach(&window);
+    DibSurface background(32);
+    background.Create(800, 600);
+    background.Fill(nullptr, 0xFF336699);
+    auto* picture = new PictureObject(&background, nullptr);
+    root.AddChild(picture);
+    auto* message = new MessageWindow(800, 200, 20, 20, 20, 20);
+    root.AddChild(message);
+    message->SetPosition(0, 400);
+    message->text->SetFont(32, 4, nullptr);
+    message->text->SetStyleFlags(EffectShadow);
+    const std::string page = PageText();
+    message->text->DrawString(nullptr, 0xFFFFFFFF, 0, page.c_str(), nullptr, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(root.View().RenderFrame(nullptr, 1));
+    root.Close();
 }
 
 BENCHMARK(BM_TypePageCached)->Unit(benchmark::kMicrosecond);

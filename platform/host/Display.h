@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/FrameSurface.h"
 #include "platform/host/MenuDescription.h"
 
 namespace host {
@@ -70,13 +71,6 @@ struct MouseState {
     uint8_t buttons[4] = {0, 0, 0, 0};
 };
 
-// A rectangle of a 32-bit top-down image (B, G, R, X bytes per pixel).
-struct ImageView {
-    const uint32_t* pixels = nullptr;
-    int width = 0, height = 0;
-    int pitch = 0;  // in pixels
-};
-
 struct WindowSpec {
     std::string title;                      // CP932
     HostRect rect;                          // the client area in desktop coordinates
@@ -112,9 +106,9 @@ public:
     // Shows or hides the pointer over the client area.
     virtual void SetCursorVisible(WindowId w, bool visible) = 0;
 
-    // Frames: copies the image (any size) to the client area with its top-left
-    // corner at (x, y), clipped to the 800 x 600 client area.
-    virtual void Present(WindowId w, const ImageView& image, int x, int y) = 0;
+    // The client area as the drawing engine shows frames in it (800 x 600,
+    // scaled by the backend in full screen); null without the window.
+    virtual FrameSurface* Frame(WindowId w) = 0;
     // Called once per frame after the repaint step; paces repainted frames to
     // the display's refresh.
     virtual void EndFrame(bool repainted) = 0;

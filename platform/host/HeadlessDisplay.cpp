@@ -24,7 +24,7 @@ void AddItems(HeadlessDisplay& d, const std::vector<MenuItem>& list, int top) {
 
 }  // namespace
 
-HeadlessDisplay::HeadlessDisplay() : frame(800 * 600, 0) {
+HeadlessDisplay::HeadlessDisplay() {
     MonitorInfo m;
     m.description = "Headless Display";
     m.name = "headless";
@@ -59,6 +59,7 @@ WindowId HeadlessDisplay::CreateWindow(const WindowSpec& spec) {
 
 void HeadlessDisplay::DestroyWindow(WindowId w) {
     if (!IsWindow(w)) return;
+    frameSurface.Destroy();  // the view hears it before the window goes
     window_ = 0;
     shown = false;
 }
@@ -73,20 +74,6 @@ bool HeadlessDisplay::CursorPos(WindowId w, int& x, int& y) {
     x = cursorX;
     y = cursorY;
     return true;
-}
-
-void HeadlessDisplay::Present(WindowId w, const ImageView& image, int x, int y) {
-    ++presents;
-    for (int sy = 0; sy < image.height; ++sy) {
-        int dy = y + sy;
-        if (dy < 0 || dy >= 600) continue;
-        for (int sx = 0; sx < image.width; ++sx) {
-            int dx = x + sx;
-            if (dx < 0 || dx >= 800) continue;
-            frame[static_cast<size_t>(dy) * 800 + static_cast<size_t>(dx)] =
-                image.pixels[static_cast<size_t>(sy) * static_cast<size_t>(image.pitch) + static_cast<size_t>(sx)];
-        }
-    }
 }
 
 void HeadlessDisplay::EndFrame(bool repainted) {

@@ -6,6 +6,7 @@
 
 #include "platform/host/Display.h"
 #include "platform/host/HeadlessClock.h"
+#include "platform/host/HeadlessFrameSurface.h"
 
 namespace host {
 
@@ -32,7 +33,7 @@ public:
     bool CursorPos(WindowId w, int& x, int& y) override;
     void SetCursorVisible(WindowId w, bool visible) override { cursorVisible = visible; }
 
-    void Present(WindowId w, const ImageView& image, int x, int y) override;
+    FrameSurface* Frame(WindowId w) override { return IsWindow(w) ? &frameSurface : nullptr; }
     void EndFrame(bool repainted) override;
 
     bool HasMenu(WindowId w) override { return hasMenu_; }
@@ -60,7 +61,6 @@ public:
     }
     void SetKey(uint8_t scanCode, bool down) { keys[scanCode] = down ? 0x80 : 0; }
     void ReleaseAll();
-    uint32_t Pixel(int x, int y) const { return frame[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)]; }
 
     // The scripted state, open to tests.
     HostRect desktop{0, 0, 1280, 1024};
@@ -80,8 +80,7 @@ public:
     std::deque<Message> queue;
     std::function<void()> onWait;  // called when WaitMessage finds the queue empty
 
-    std::vector<uint32_t> frame;  // the window's 800 x 600 picture
-    int presents = 0;
+    HeadlessFrameSurface frameSurface{800, 600};  // the window's picture
     int frames = 0;
     int repaintedFrames = 0;
     HeadlessClock* clock = nullptr;  // advanced by frameStepMs at each EndFrame

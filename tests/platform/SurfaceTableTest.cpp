@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
 #include "platform/SurfaceTable.h"
+#include "platform/host/MessageBoxHost.h"
 #include "support/TestText.h"
 
 namespace {
@@ -151,13 +153,30 @@ TEST(SurfaceTable, FileRecordsReadBmpAndOtherDepthsConvert) {
     missing.kind = 1;
     missing.name = dir.File("none.bmp");
     EXPECT_THROW(surface_restore(missing), ExceptionHandle);
-    SurfaceRecord png;
-    png.kind = 2;
-    png.name = "x.PNG";
-    try {
-        surface_restore(png);
-        FAIL();
-    } catch (const ExceptionHandle& e) {
-        EXPECT_NE(std::string(e.Message).find("x.PNG"), std::string::npos);
+    // Entries of a data source: a missing one and one that is no PNG.
+    testing_support::WriteFile(dir.File("bad.png"), "not a picture");
+    Archive* source = OpenDirectoryArchive(dir.path().c_str());
+    host::ScriptedMessageBox boxes;
+    host::ScopedMessageBoxHost scopedBoxes(&boxes);
+    for (const char* name : {"none.png", "bad.png"}) {
+        SurfaceRecord entry;
+        entry.kind = 2;
+        entry.source = source;
+        entry.name = name;
+        try {
+            surface_restore(entry);
+            ADD_FAILURE() << name;
+        } catch (const ExceptionHandle& e) {
+            EXPECT_NE(std::string(e.Message).find(name), std::string::npos) << e.Message;
+        }
+        EXPECT_EQ(entry.surface, nullptr);
     }
+    SurfaceRecord bmpEntry;
+    bmpEntry.kind = 2;
+    bmpEntry.source = source;
+    bmpEntry.name = "PIC.BMP";
+    ASSERT_NE(surface_restore(bmpEntry), nullptr) << "entry names ignore ASCII case";
+    EXPECT_EQ(bmpEntry.surface->Bpp(), 8);
+    delete bmpEntry.surface;
+    CloseArchive(source);
 }

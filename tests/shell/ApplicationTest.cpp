@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "foundation/Archive.h"
+#include "foundation/DataSources.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/FrameStep.h"
 #include "foundation/GameSettings.h"
@@ -22,6 +24,7 @@
 #include "platform/host/ProgramDirectory.h"
 #include "platform/host/SingleInstance.h"
 #include "support/TestText.h"
+#include "tools/saf/SafWriter.h"
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -312,4 +315,45 @@ TEST_F(ProgramTest, ASecondInstanceLeavesAtOnce) {
     EXPECT_FALSE(ran);
     EXPECT_FALSE(display.IsWindow(1));
     EXPECT_TRUE(Ini().empty()) << "nothing changed";
+}
+
+TEST_F(ProgramTest, TheDataSourcesOpenUnderTheDataRoot) {
+    // A program directory bin/ with ../data/ beside it: an archive and loose scripts.
+    std::string bin = dir.File("bin"), data = dir.File("data");
+    for (const std::string& d :
+         {bin, bin + "/resources", data, data + "/script", data + "/script/data", data + "/script/sound"})
+        ASSERT_EQ(mkdir(d.c_str(), 0755), 0) << d;
+    WriteFile(bin + "/resources/menu.txt", ReadFile(dir.File("resources/menu.txt")));
+    host::SetProgramDirectory(bin);
+    saf::SafWriter writer;
+    writer.AddFile("readme.txt", "system");
+    writer.WriteFile(data + "/system.saf");
+    WriteFile(data + "/script/data/_start.txt", "x");
+
+    ShellSeams defaults = DefaultShellSeams();
+    GetShellSeams().openDataSources = defaults.openDataSources;
+    GetShellSeams().closeDataSources = defaults.closeDataSources;
+    bool opened = false;
+    GetShellSeams().runScenario = [&](const char*, int) {
+        opened = SystemSource && ScriptSource && SoundSource && ArchiveDirectoryName(ScriptSource) != nullptr;
+        return 0;
+    };
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_FALSE(ReadFile(bin + "/orvella.ini").empty());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(DataRoot, "../data/");
+    EXPECT_EQ(SystemSource, nullptr) << "closed at the end";
+}
+
+TEST_F(ProgramTest, AMissingSystemArchiveEndsWithTheErrorBox) {
+    ShellSeams defaults = DefaultShellSeams();
+    GetShellSeams().openDataSources = defaults.openDataSources;
+    GetShellSeams().closeDataSources = defaults.closeDataSources;
+    GetShellSeams().runScenario = [](const char*, int) { return 0; };
+    WriteFile(dir.File("system.saf"), "not an archive");
+    EXPECT_EQ(WinMain("orvella"), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Orvella Exception Error");
+    EXPECT_NE(boxes.shown[0].text.find("system.saf"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(Ini().find("[ORVELLA]"), std::string::npos);
 }

@@ -1,22 +1,22 @@
 // The real program with the GTK backend under the test display: its window,
 // F12, and the close box, driven through xdotool.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <climits>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "XClose.h"
 #include "support/TestText.h"
+#include "tools/saf/SafWriter.h"
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -57,6 +57,9 @@ protected:
         Copy(bin + "orvella", dir.File("bin/orvella"), 0755);
         Copy(bin + "resources/menu.txt", dir.File("bin/resources/menu.txt"), 0644);
         WriteFile(dir.File("data/script/data/_start.txt"), "\r\n");
+        saf::SafWriter system;
+        system.AddFile("readme.txt", "system data");
+        system.WriteFile(dir.File("data/system.saf"));
     }
     void TearDown() override {
         if (pid > 0) {

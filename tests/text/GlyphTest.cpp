@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "draw/DibSurface.h"
 #include "draw/GlyphCache.h"
-#include "draw/SurfaceText.h"
 #include "draw/TextFont.h"
 #include "draw/TextStyle.h"
 #include "text/FakeFonts.h"
@@ -16,9 +16,10 @@ constexpr uint32_t kKan = 0x8ABF;  // 漢
 
 class GlyphTest : public ::testing::Test {
 protected:
-    GlyphTest() : target(640, 64, 32), font("Face", -16) {
-        text.SetFont(&font);
-        text.SetAntialias(1);
+    GlyphTest() : font("Face", -16) {
+        target.Create(640, 64);
+        target.SetFont(&font);
+        target.SetAntialias(1);
         style.Init();
         style.area = RECT{0, 0, 640, 64};
     }
@@ -26,9 +27,8 @@ protected:
 
     FakeRasterizer fake;
     host::ScopedFontRasterizer scoped{&fake};
-    PixelImage target;
+    DibSurface target{32};
     TextFont font;
-    SurfaceText text;
     TextStyle style;
     RECT dirty{0, 0, 0, 0};
 };
@@ -61,17 +61,17 @@ TEST(GlyphCopiesTest, CopiesPerEffect) {
 }
 
 TEST_F(GlyphTest, FortyDoubleByteCharactersFillALine) {
-    for (int i = 0; i < 40; ++i) DrawGlyph(target.Buffer(), text, style, kKan, &dirty);
+    for (int i = 0; i < 40; ++i) DrawGlyph(target, style, kKan, &dirty);
     EXPECT_EQ(style.x, 640);
     EXPECT_EQ(style.y, 0);
-    DrawGlyph(target.Buffer(), text, style, kKan, &dirty);
+    DrawGlyph(target, style, kKan, &dirty);
     EXPECT_EQ(style.x, 16);
     EXPECT_EQ(style.y, 16);
     style.x = 0;
     style.y = 0;
-    for (int i = 0; i < 80; ++i) DrawGlyph(target.Buffer(), text, style, 'a', &dirty);
+    for (int i = 0; i < 80; ++i) DrawGlyph(target, style, 'a', &dirty);
     EXPECT_EQ(style.y, 0);
-    DrawGlyph(target.Buffer(), text, style, 'a', &dirty);
+    DrawGlyph(target, style, 'a', &dirty);
     EXPECT_EQ(style.y, 16);
 }
 
@@ -89,22 +89,22 @@ TEST_F(GlyphTest, WrapUsesTheRealAdvance) {
         style.advance = c.advance;
         style.x = c.x;
         style.y = 0;
-        DrawGlyph(target.Buffer(), text, style, c.code, &dirty);
+        DrawGlyph(target, style, c.code, &dirty);
         EXPECT_EQ(style.y != 0, c.wraps) << "advance " << c.advance << " x " << c.x << " code " << c.code;
     }
 }
 
 TEST_F(GlyphTest, NewLineNeverDrawsOrWraps) {
     style.x = 639;
-    DrawGlyph(target.Buffer(), text, style, 10, &dirty);
+    DrawGlyph(target, style, 10, &dirty);
     EXPECT_EQ(style.x, 0);
     EXPECT_EQ(style.y, 16);
     EXPECT_EQ(dirty.right, 0) << "nothing drawn";
     // On the last line a newline moves the cursor below the area; the next character scrolls first.
     style.y = 48;
-    DrawGlyph(target.Buffer(), text, style, 10, &dirty);
+    DrawGlyph(target, style, 10, &dirty);
     EXPECT_EQ(style.y, 64);
-    DrawGlyph(target.Buffer(), text, style, 'a', &dirty);
+    DrawGlyph(target, style, 'a', &dirty);
     EXPECT_EQ(style.y, 48);
     EXPECT_EQ(style.x, 8);
 }
@@ -115,7 +115,7 @@ TEST_F(GlyphTest, ScrollMovesTheAreaUpAndClearsTheLastLine) {
         for (int x = 0; x < 640; ++x) b.Pixel32(x, y) = 0xFF000000u | static_cast<uint32_t>(y);
     style.area = RECT{0, 0, 640, 64};
     style.y = 64;
-    DrawGlyph(b, text, style, '.', &dirty);
+    DrawGlyph(target, style, '.', &dirty);
     EXPECT_EQ(style.y, 48);
     EXPECT_EQ(b.Pixel32(5, 0), 0xFF000010u) << "row 16 moved to row 0";
     EXPECT_EQ(b.Pixel32(5, 47), 0xFF00003Fu);
@@ -128,7 +128,7 @@ TEST_F(GlyphTest, ScrollMovesTheAreaUpAndClearsTheLastLine) {
 
 TEST_F(GlyphTest, ScrollRepeatsUntilTheCursorIsInside) {
     style.y = 64 + 2 * 16;
-    DrawGlyph(target.Buffer(), text, style, 'a', &dirty);
+    DrawGlyph(target, style, 'a', &dirty);
     EXPECT_EQ(style.y, 48);
 }
 
@@ -138,7 +138,7 @@ TEST_F(GlyphTest, ScrollOnlyInsideTheArea) {
         for (int x = 0; x < 640; ++x) b.Pixel32(x, y) = static_cast<uint32_t>(y + 1);
     style.area = RECT{100, 10, 300, 42};
     style.y = 32;
-    DrawGlyph(b, text, style, '.', &dirty);
+    DrawGlyph(target, style, '.', &dirty);
     EXPECT_EQ(b.Pixel32(150, 10), 27u) << "row 26 moved to row 10";
     EXPECT_EQ(b.Pixel32(50, 10), 11u) << "outside the area";
     EXPECT_EQ(b.Pixel32(150, 30), 0u);
@@ -149,9 +149,9 @@ TEST_F(GlyphTest, ScrollCallbackKeepsThePixels) {
     PixelBuffer& b = target.Buffer();
     b.Pixel32(0, 20) = 7;
     b.Pixel32(100, 60) = 9;
-    style.callback = [](TextStyle*, PixelBuffer*, GlyphEvent e, uint32_t) { return e == GlyphScroll ? 1 : 0; };
+    style.callback = [](TextStyle*, DibSurface*, GlyphEvent e, uint32_t) { return e == GlyphScroll ? 1 : 0; };
     style.y = 64;
-    DrawGlyph(b, text, style, '.', &dirty);
+    DrawGlyph(target, style, '.', &dirty);
     EXPECT_EQ(b.Pixel32(0, 20), 7u) << "not moved";
     EXPECT_EQ(b.Pixel32(100, 60), 0u) << "the last line is still cleared";
     EXPECT_EQ(style.y, 48);
@@ -160,13 +160,13 @@ TEST_F(GlyphTest, ScrollCallbackKeepsThePixels) {
 TEST_F(GlyphTest, CallbackConsumesTheCharacter) {
     static std::vector<int> events;
     events.clear();
-    style.callback = [](TextStyle*, PixelBuffer*, GlyphEvent e, uint32_t code) {
+    style.callback = [](TextStyle*, DibSurface*, GlyphEvent e, uint32_t code) {
         events.push_back(e);
         return code == 'x' ? 1 : 0;
     };
-    DrawGlyph(target.Buffer(), text, style, 'x', &dirty);
+    DrawGlyph(target, style, 'x', &dirty);
     EXPECT_EQ(style.x, 0);
-    DrawGlyph(target.Buffer(), text, style, 'a', &dirty);
+    DrawGlyph(target, style, 'a', &dirty);
     EXPECT_EQ(style.x, 8);
     EXPECT_EQ(events, (std::vector<int>{GlyphBefore, GlyphBefore, GlyphDrawn}));
 }
@@ -190,7 +190,7 @@ TEST_F(GlyphTest, DirtyRectangle) {
         style.x = c.x;
         style.y = c.y;
         RECT d{0, 0, 0, 0};
-        DrawGlyph(target.Buffer(), text, style, c.code, &d);
+        DrawGlyph(target, style, c.code, &d);
         EXPECT_EQ(d.left, c.expected.left) << "effects " << c.effects;
         EXPECT_EQ(d.top, c.expected.top) << "effects " << c.effects;
         EXPECT_EQ(d.right, c.expected.right) << "effects " << c.effects;
@@ -200,7 +200,7 @@ TEST_F(GlyphTest, DirtyRectangle) {
 
 TEST_F(GlyphTest, RepeatedCopiesRasteriseOnce) {
     style.effects = EffectOutline | EffectShadow | EffectBold;
-    DrawGlyph(target.Buffer(), text, style, kKan, &dirty);
+    DrawGlyph(target, style, kKan, &dirty);
     EXPECT_EQ(fake.renders, 1) << "25 copies, one glyph";
 }
 

@@ -3,10 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "draw/DibSurface.h"
 #include "draw/GlyphCache.h"
 #include "draw/GraphicsEnv.h"
-#include "draw/SurfaceText.h"
 #include "draw/TextFont.h"
+#include "draw/TextRender.h"
 #include "text/FakeFonts.h"
 
 namespace {
@@ -100,7 +101,8 @@ TEST_F(TextDrawTest, HandlesAreMadeOnceAndLargeIsFourTimes) {
 
 TEST_F(TextDrawTest, MeasureText) {
     TextFont font("Face", -16);
-    SurfaceText text;
+    DibSurface text(32);
+    text.Create(400, 64);
     RECT box{};
     EXPECT_EQ(text.MeasureText("ab", &box), 0) << "no font";
     text.SetFont(&font);
@@ -129,22 +131,22 @@ TEST_F(TextDrawTest, MeasureText) {
 }
 
 TEST_F(TextDrawTest, NoFontOrEmptyText) {
-    PixelImage target(32, 32, 32);
-    SurfaceText text;
-    EXPECT_EQ(text.DrawTextColor(target.Buffer(), 0, 0, nullptr, "a", 0xFFFFFFFF), 0);
+    DibSurface text(32);
+    text.Create(400, 64);
+    EXPECT_EQ(text.DrawTextColor(0, 0, nullptr, "a", 0xFFFFFFFF), 0);
     TextFont font("Face", -16);
     text.SetFont(&font);
-    EXPECT_EQ(text.DrawTextColor(target.Buffer(), 0, 0, nullptr, "", 0xFFFFFFFF), 1);
+    EXPECT_EQ(text.DrawTextColor(0, 0, nullptr, "", 0xFFFFFFFF), 1);
     const RECT away{100, 100, 120, 120};
-    EXPECT_EQ(text.DrawTextColor(target.Buffer(), 0, 0, &away, "a", 0xFFFFFFFF), 1) << "clipped away";
+    EXPECT_EQ(text.DrawTextColor(0, 0, &away, "a", 0xFFFFFFFF), 1) << "clipped away";
 }
 
 TEST_F(TextDrawTest, MonochromeCoverageIsZeroOr255) {
     TextFont font("Face", -8);
-    SurfaceText text;
+    DibSurface text(32);
+    text.Create(400, 64);
     text.SetFont(&font);
-    PixelImage target(32, 32, 32);
-    text.DrawText(target.Buffer(), 0, 0, nullptr, "i.W", nullptr);
+    text.DrawText(0, 0, nullptr, "i.W", nullptr);
     const auto work = Work(12, 8);
     // 'i': one pixel, '.': nothing, 'W': its cell and 2 pixels into the one before, cut at the box.
     for (int y = 0; y < 8; ++y)
@@ -156,14 +158,14 @@ TEST_F(TextDrawTest, MonochromeCoverageIsZeroOr255) {
 
 TEST_F(TextDrawTest, AntialiasedCoverageAndStaleWorkPixels) {
     TextFont font("Face", -4);
-    SurfaceText text;
+    DibSurface text(32);
+    text.Create(400, 64);
     text.SetFont(&font);
     text.SetAntialias(1);
-    PixelImage target(32, 32, 32);
     // Leave rubbish in the work surface: none of it may reach the next text.
     PixelBuffer* work = GraphicsEnv::Instance()->WorkSurface(64, 64);
     for (int y = 0; y < work->height; ++y) std::memset(work->Row(y), 0xFF, work->width);
-    text.DrawText(target.Buffer(), 0, 0, nullptr, "漢.i", nullptr);
+    text.DrawText(0, 0, nullptr, "漢.i", nullptr);
     // 4x em 16: '漢' fills its 16 x 16 cell (4 x 4 output pixels of 246), '.' is
     // empty (2 x 4), 'i' is one sub-pixel (coverage 15 at its top-left).
     const auto out = Work(8, 4);
@@ -177,16 +179,16 @@ TEST_F(TextDrawTest, AntialiasedCoverageAndStaleWorkPixels) {
 
 TEST_F(TextDrawTest, GlyphCacheRendersEachGlyphOnce) {
     TextFont font("Face", -8);
-    SurfaceText text;
+    DibSurface text(32);
+    text.Create(400, 64);
     text.SetFont(&font);
-    PixelImage target(64, 16, 32);
-    text.DrawText(target.Buffer(), 0, 0, nullptr, "abab", nullptr);
+    text.DrawText(0, 0, nullptr, "abab", nullptr);
     EXPECT_EQ(fake.renders, 2);
     const auto cached = Work(16, 8);
-    text.DrawText(target.Buffer(), 0, 0, nullptr, "abab", nullptr);
+    text.DrawText(0, 0, nullptr, "abab", nullptr);
     EXPECT_EQ(fake.renders, 2);
     GlyphCache::Instance().SetEnabled(false);
-    text.DrawText(target.Buffer(), 0, 0, nullptr, "abab", nullptr);
+    text.DrawText(0, 0, nullptr, "abab", nullptr);
     EXPECT_EQ(fake.renders, 6);
     GlyphCache::Instance().SetEnabled(true);
     EXPECT_EQ(Work(16, 8), cached) << "the same pixels with and without the cache";
@@ -194,16 +196,58 @@ TEST_F(TextDrawTest, GlyphCacheRendersEachGlyphOnce) {
 
 TEST_F(TextDrawTest, CacheTellsRasterisersApart) {
     TextFont font("Face", -8);
-    SurfaceText text;
+    DibSurface text(32);
+    text.Create(400, 64);
     text.SetFont(&font);
-    PixelImage target(64, 16, 32);
-    text.DrawText(target.Buffer(), 0, 0, nullptr, "a", nullptr);
+    text.DrawText(0, 0, nullptr, "a", nullptr);
     FakeRasterizer other;
     host::ScopedFontRasterizer swap(&other);
     TextFont font2("Face", -8);
     text.SetFont(&font2);
-    text.DrawText(target.Buffer(), 0, 0, nullptr, "a", nullptr);
+    text.DrawText(0, 0, nullptr, "a", nullptr);
     EXPECT_EQ(other.renders, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class SurfaceTextTest : public ::testing::Test {
+protected:
+    SurfaceTextTest() : font("Face", -8) {
+        surface.Create(32, 16);
+        surface.Fill(nullptr, 0xFF000000);
+        surface.SetFont(&font);
+        GlyphCache::Instance().Clear();
+    }
+    text_test::FakeRasterizer fake;
+    host::ScopedFontRasterizer scoped{&fake};
+    TextFont font;
+    DibSurface surface{32};
+};
+
+TEST_F(SurfaceTextTest, MaskIsDrawnWithTheCallersBlockAtTheOriginAndClip) {
+    DrawParams block;
+    block.flags = DrawColor | DrawSourceAlpha;
+    block.color = 0xFFFFFFFF;
+    surface.SetOrigin(2, 1);
+    const RECT clip{0, 0, 6, 16};  // cuts the 8-pixel box of "ab" at 6
+    ASSERT_EQ(surface.DrawText(0, 0, &clip, "ab", &block), 1);
+    const PixelBuffer& b = surface.Buffer();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool ink = x >= 2 && x < 8 && y >= 1 && y < 9;
+            EXPECT_EQ(b.Pixel32(x, y), ink ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        }
+}
+
+TEST_F(SurfaceTextTest, ColourCompositeKeepsTheDestinationAlpha) {
+    DibSurface clear(32);
+    clear.Create(16, 16);
+    clear.SetFont(&font);
+    ASSERT_EQ(clear.DrawTextColor(0, 0, nullptr, "i", 0xFF00FF00), 1);
+    EXPECT_EQ(clear.Buffer().Pixel32(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(clear.Buffer().Pixel32(1, 0) >> 24, 0u) << "no ink: still transparent";
 }
 
 }  // namespace

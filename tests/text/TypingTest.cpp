@@ -17,20 +17,21 @@ using text_test::FakeRasterizer;
 
 class TestWriter : public SurfaceTextWriter {
 public:
-    TestWriter(int32_t w, int32_t h) : SurfaceTextWriter(w, h), image(w, h, 32) { state.SetAntialias(1); }
-    int32_t Width() override { return image.Buffer().width; }
-    int32_t Height() override { return image.Buffer().height; }
+    TestWriter(int32_t w, int32_t h) : SurfaceTextWriter(w, h) {
+        state.Create(w, h);
+        state.SetAntialias(1);
+    }
+    int32_t Width() override { return state.Width(); }
+    int32_t Height() override { return state.Height(); }
     void Hide() override {}
     void Show() override {}
     uint32_t RunClickWait(int, int) override { return 0; }
 
-    PixelImage image;
-    SurfaceText state;
+    DibSurface state{32};
     std::vector<RECT> changed;
 
 protected:
-    PixelBuffer& TextPixels() override { return image.Buffer(); }
-    SurfaceText& TextState() override { return state; }
+    DibSurface& TextSurface() override { return state; }
     void TextChanged(const RECT* rect) override { changed.push_back(rect ? *rect : RECT{-1, -1, -1, -1}); }
 };
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "draw/DibSurface.h"
 #include "draw/GlyphCache.h"
 #include "draw/GraphicsEnv.h"
-#include "draw/SurfaceText.h"
 #include "draw/TextFont.h"
+#include "draw/TextRender.h"
 #include "platform/host/fonts/FreeTypeRasterizer.h"
 
 namespace {
@@ -37,6 +38,13 @@ TEST_F(RealFontTest, AliasesReachTheIpaFonts) {
         {"MS Mincho", "IPAMincho"},     {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS PGothic", "IPAPGothic"},
     };
     for (const Case& c : cases) EXPECT_EQ(Fonts().ResolvedFamily(c.face), c.family) << c.family;
+}
+
+TEST(FreeTypeRasterizerTest, MissingAliasFileIsReported) {
+    host::FreeTypeRasterizer fonts("/nonexistent/fonts.conf");
+    EXPECT_TRUE(fonts.Ready());
+    EXPECT_FALSE(fonts.AliasesLoaded());
+    EXPECT_NE(fonts.Open("ＭＳ ゴシック", 16), nullptr) << "still a Japanese face";
 }
 
 TEST_F(RealFontTest, UnknownFacesGetAJapaneseFont) {
@@ -70,6 +78,8 @@ TEST_F(RealFontTest, FaceMetricsKeepTheEm) {
     EXPECT_EQ(face->Advance(U'a'), 16);
     EXPECT_EQ(face->Advance(U'ｱ'), 16);
     EXPECT_EQ(Fonts().Open("ＭＳ ゴシック", 0), nullptr);
+    EXPECT_EQ(Fonts().Open("ＭＳ ゴシック", 4097), nullptr);
+    EXPECT_NE(Fonts().Open("ＭＳ ゴシック", 4096), nullptr);
 }
 
 TEST_F(RealFontTest, CharactersTheFaceLacksComeFromAnother) {
@@ -90,7 +100,8 @@ void CheckLine(const char* faceName, int antialias) {
     const char* line = "日本語のテキストｱｲｳ";
     const int cells[] = {32, 32, 32, 32, 32, 32, 32, 32, 16, 16, 16};
     TextFont font(faceName, -32);
-    SurfaceText text;
+    DibSurface text(32);
+    text.Create(400, 64);
     text.SetFont(&font);
     text.SetAntialias(antialias);
     RECT box{};
@@ -130,11 +141,11 @@ TEST_F(RealFontTest, OneLineInMinchoAndGothic) {
 
 TEST_F(RealFontTest, AntialiasedLineThroughTheWorkSurface) {
     TextFont font("ＭＳ 明朝", -32);
-    SurfaceText text;
+    DibSurface text(32);
+    text.Create(400, 64);
     text.SetFont(&font);
     text.SetAntialias(1);
-    PixelImage target(400, 40, 32);
-    text.DrawTextColor(target.Buffer(), 0, 0, nullptr, "漢字", 0xFFFFFFFF);
+    text.DrawTextColor(0, 0, nullptr, "漢字", 0xFFFFFFFF);
     PixelBuffer& work = GraphicsEnv::Instance()->workSurface->Buffer();
     int partial = 0, full = 0;
     for (int y = 0; y < 32; ++y)

@@ -104,6 +104,7 @@ public:
 
     void DestroyWindow(WindowId w) override {
         if (!IsWindow(w)) return;
+        if (frame_.Listener()) frame_.Listener()->OnFrameDestroyed();
         GtkWidget* win = window_;
         window_ = nullptr;
         menuBar_ = nullptr;
@@ -190,29 +191,63 @@ public:
         }
     }
 
-    void Present(WindowId w, const ImageView& image, int x, int y) override {
-        if (!IsWindow(w) || !image.pixels) return;
+    FrameSurface* Frame(WindowId w) override { return IsWindow(w) ? &frame_ : nullptr; }
+
+    // The frame surface over the backing image.
+    bool BeginFramePaint() {
+        if (!window_) return false;
+        pending_ = {0, 0, 0, 0};
+        return true;
+    }
+
+    void CopyFramePixels(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* pixels, ptrdiff_t stride) {
         int left = std::max(x, 0), top = std::max(y, 0);
-        int right = std::min(x + image.width, kFrameWidth), bottom = std::min(y + image.height, kFrameHeight);
-        if (right <= left || bottom <= top) return;
+        int right = std::min(x + w, kFrameWidth), bottom = std::min(y + h, kFrameHeight);
+        if (!pixels || right <= left || bottom <= top) return;
         cairo_surface_flush(backing_);
         unsigned char* data = cairo_image_surface_get_data(backing_);
-        int stride = cairo_image_surface_get_stride(backing_);
+        int dstStride = cairo_image_surface_get_stride(backing_);
         for (int row = top; row < bottom; ++row) {
-            const uint32_t* src =
-                image.pixels + static_cast<size_t>(row - y) * static_cast<size_t>(image.pitch) + (left - x);
-            std::memcpy(data + static_cast<size_t>(row) * static_cast<size_t>(stride) + static_cast<size_t>(left) * 4,
-                        src, static_cast<size_t>(right - left) * 4);
+            const uint8_t* src =
+                pixels + static_cast<ptrdiff_t>(row - y) * stride + 4 * static_cast<ptrdiff_t>(left - x);
+            std::memcpy(
+                data + static_cast<size_t>(row) * static_cast<size_t>(dstStride) + static_cast<size_t>(left) * 4, src,
+                static_cast<size_t>(right - left) * 4);
         }
         cairo_surface_mark_dirty_rectangle(backing_, left, top, right - left, bottom - top);
-        if (fullScreen_) {
-            gtk_widget_queue_draw(area_);
+        if (pending_.right <= pending_.left) {
+            pending_ = {left, top, right, bottom};
         } else {
-            GtkAllocation a;
-            gtk_widget_get_allocation(area_, &a);
-            gtk_widget_queue_draw_area(area_, left, top, right - left, bottom - top);
+            pending_ = {std::min(pending_.left, left), std::min(pending_.top, top), std::max(pending_.right, right),
+                        std::max(pending_.bottom, bottom)};
         }
+    }
+
+    void EndFramePaint() {
+        if (!window_ || pending_.right <= pending_.left) return;
+        if (fullScreen_)
+            gtk_widget_queue_draw(area_);
+        else
+            gtk_widget_queue_draw_area(area_, pending_.left, pending_.top, pending_.right - pending_.left,
+                                       pending_.bottom - pending_.top);
         presented_ = true;
+    }
+
+    bool WarpPointer(int32_t x, int32_t y) {
+        if (!window_ || !gtk_widget_get_realized(area_)) return false;
+        double s, ox, oy;
+        Layout(s, ox, oy);
+        GtkAllocation a;
+        gtk_widget_get_allocation(area_, &a);
+        int rootX, rootY;
+        gdk_window_get_origin(gtk_widget_get_window(area_), &rootX, &rootY);
+        GdkDisplay* d = gtk_widget_get_display(area_);
+        GdkSeat* seat = gdk_display_get_default_seat(d);
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer) return false;
+        gdk_device_warp(pointer, gtk_widget_get_screen(area_), rootX + a.x + static_cast<int>(ox + x * s),
+                        rootY + a.y + static_cast<int>(oy + y * s));
+        return true;
     }
 
     void EndFrame(bool repainted) override {
@@ -542,6 +577,31 @@ private:
     bool activityPending_ = false;
     bool presented_ = false;
     timespec next_;
+    FrameRect pending_{0, 0, 0, 0};
+
+    class Surface : public FrameSurface {
+    public:
+        explicit Surface(GtkDisplay* d) : d_(d) {}
+        int32_t ClientWidth() const override { return kFrameWidth; }
+        int32_t ClientHeight() const override { return kFrameHeight; }
+        bool SetListener(FrameSurfaceListener* l) override {
+            if (l && listener_ && listener_ != l) return false;
+            listener_ = l;
+            return true;
+        }
+        FrameSurfaceListener* Listener() const override { return listener_; }
+        bool BeginPaint() override { return d_->BeginFramePaint(); }
+        void CopyPixels(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* pixels, ptrdiff_t stride) override {
+            d_->CopyFramePixels(x, y, w, h, pixels, stride);
+        }
+        void EndPaint() override { d_->EndFramePaint(); }
+        bool SetCursorPos(int32_t x, int32_t y) override { return d_->WarpPointer(x, y); }
+
+    private:
+        GtkDisplay* d_;
+        FrameSurfaceListener* listener_ = nullptr;
+    };
+    Surface frame_{this};
 };
 
 GtkWidget* GtkDisplay::BuildMenu(const std::vector<MenuItem>& list, GtkWidget* top) {

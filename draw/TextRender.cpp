@@ -1,4 +1,4 @@
-#include "draw/SurfaceText.h"
+#include "draw/TextRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,6 @@
 
 #include "draw/GlyphCache.h"
 #include "draw/GraphicsEnv.h"
-#include "draw/RasterOps.h"
 #include "draw/TextFont.h"
 #include "foundation/Cp932.h"
 
@@ -37,30 +36,18 @@ int32_t TextWidth(host::FontFace& face, const char* text) {
 
 }  // namespace
 
-TextFont* SurfaceText::SetFont(TextFont* font) {
-    TextFont* previous = font_;
-    font_ = font;
-    return previous;
-}
-
-int SurfaceText::SetAntialias(int antialias) {
-    int previous = antialias_;
-    antialias_ = antialias;
-    return previous;
-}
-
-int SurfaceText::MeasureText(const char* text, RECT* box) const {
-    if (!font_ || !text || !box) return 0;
-    host::FontFace* face = font_->Handle(antialias_ ? 1 : 0);
+int MeasureTextBox(TextFont* font, int antialias, const char* text, RECT* box) {
+    if (!font || !text || !box) return 0;
+    host::FontFace* face = font->Handle(antialias ? 1 : 0);
     if (!face) return 0;
     int32_t width = TextWidth(*face, text);
     int32_t height = face->EmHeight();
-    if (antialias_) {
+    if (antialias) {
         width = (width + 3) / 4;
         height = (height + 3) / 4;
     }
-    if (font_->description.italic) width += (face->Ascent() + face->Descent()) / (antialias_ ? 4 : 1);
-    int32_t e = font_->description.escapement % 3600;
+    if (font->description.italic) width += (face->Ascent() + face->Descent()) / (antialias ? 4 : 1);
+    int32_t e = font->description.escapement % 3600;
     if (e < 0) e += 3600;
     if (e == 0) {
         *box = RECT{0, 0, width, height};
@@ -141,20 +128,19 @@ void DownsampleCoverage(uint8_t* top, ptrdiff_t stride, int32_t w, int32_t h) {
     }
 }
 
-int SurfaceText::DrawText(PixelBuffer& dst, int32_t x, int32_t y, const RECT* clip, const char* text,
-                          const DrawParams* params) const {
-    if (!font_) return 0;
+int MakeTextMask(TextFont* font, int antialias, int32_t x, int32_t y, const RECT* clip, const char* text,
+                 const PixelBuffer** mask, RECT* dstRect, RECT* srcRect) {
+    *mask = nullptr;
+    if (!font) return 0;
     RECT box;
-    if (!MeasureText(text, &box)) return 0;
+    if (!MeasureTextBox(font, antialias, text, &box)) return 0;
     const int32_t w = box.right - box.left, h = box.bottom - box.top;
     if (w <= 0 || h <= 0) return 1;
-    RECT dstRect{x, y, x + w, y + h};
-    RECT srcRect{0, 0, w, h};
-    if (clip && !ClipBlitRects(&dstRect, &srcRect, clip, nullptr)) return 1;
-    host::FontFace* face = font_->Handle(antialias_ ? 1 : 0);
+    *dstRect = RECT{x, y, x + w, y + h};
+    *srcRect = RECT{0, 0, w, h};
+    if (clip && !ClipBlitRects(dstRect, srcRect, clip, nullptr)) return 1;
+    host::FontFace* face = font->Handle(antialias ? 1 : 0);
     if (!face) return 0;
-    const uint32_t flags = params ? params->flags : 0;
-    const RasterOps& ops = RasterOpsFor(dst.bitCount);
     // One character alone (every glyph copy of typed text) is drawn from its
     // finished mask once it has been made.
     GlyphCache& cache = GlyphCache::Instance();
@@ -162,34 +148,29 @@ int SurfaceText::DrawText(PixelBuffer& dst, int32_t x, int32_t y, const RECT* cl
     const bool single = text[length] == '\0';
     uint32_t code = static_cast<unsigned char>(text[0]);
     if (length == 2) code = code * 256 + static_cast<unsigned char>(text[1]);
-    const char* faceName = font_->description.faceName;
+    const char* faceName = font->description.faceName;
     const int32_t em = face->EmHeight();
     if (single) {
-        if (const PixelBuffer* mask = cache.FindMask(faceName, em, antialias_ != 0, code))
-            if (mask->width == w && mask->height == h)
-                return ops.Call(SelectRasterSlot(flags), dst, &dstRect, mask, &srcRect, params);
+        const PixelBuffer* kept = cache.FindMask(faceName, em, antialias != 0, code);
+        if (kept && kept->width == w && kept->height == h) {
+            *mask = kept;
+            return 1;
+        }
     }
-    const int32_t scale = antialias_ ? 4 : 1;
+    const int32_t scale = antialias ? 4 : 1;
     PixelBuffer* work = GraphicsEnv::Instance()->WorkSurface(w * scale, h * scale);
     if (!work) return 0;
     // Everything that is reduced or drawn is cleared, so pixels of an earlier
     // text never reach this one (nor overflow the 4x4 sums).
     for (int32_t row = 0; row < h * scale; ++row) std::memset(work->Row(row), 0, static_cast<size_t>(w * scale));
     const RECT area{0, 0, w * scale, h * scale};
-    if (antialias_) {
-        RenderTextCoverage(*work, *font_, 1, -4 * box.left, -4 * box.top, area, text, 15);
+    if (antialias) {
+        RenderTextCoverage(*work, *font, 1, -4 * box.left, -4 * box.top, area, text, 15);
         DownsampleCoverage(work->top, work->stride, w, h);
     } else {
-        RenderTextCoverage(*work, *font_, 0, -box.left, -box.top, area, text, 255);
+        RenderTextCoverage(*work, *font, 0, -box.left, -box.top, area, text, 255);
     }
-    if (single) cache.StoreMask(faceName, em, antialias_ != 0, code, *work, w, h);
-    return ops.Call(SelectRasterSlot(flags), dst, &dstRect, work, &srcRect, params);
-}
-
-int SurfaceText::DrawTextColor(PixelBuffer& dst, int32_t x, int32_t y, const RECT* clip, const char* text,
-                               uint32_t argb) const {
-    DrawParams params;
-    params.flags = kColorFlags;
-    params.color = argb;
-    return DrawText(dst, x, y, clip, text, &params);
+    if (single) cache.StoreMask(faceName, em, antialias != 0, code, *work, w, h);
+    *mask = work;
+    return 1;
 }

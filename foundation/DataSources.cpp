@@ -1,0 +1,6 @@
+#include "foundation/DataSources.h"
+
+Archive* SystemSource = nullptr;
+Archive* ScriptSource = nullptr;
+Archive* SoundSource = nullptr;
+std::string DataRoot;
