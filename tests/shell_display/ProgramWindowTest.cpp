@@ -35,6 +35,32 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
+// A short PCM wave (16-bit stereo, 44100 Hz) for the two interface sounds.
+std::string TinyWave() {
+    auto u32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
+    };
+    auto u16 = [](std::string& s, uint16_t v) {
+        s += static_cast<char>(v);
+        s += static_cast<char>(v >> 8);
+    };
+    const uint32_t dataBytes = 64;
+    std::string w = "RIFF";
+    u32(w, 36 + dataBytes);
+    w += "WAVEfmt ";
+    u32(w, 16);
+    u16(w, 1);
+    u16(w, 2);
+    u32(w, 44100);
+    u32(w, 44100 * 4);
+    u16(w, 4);
+    u16(w, 16);
+    w += "data";
+    u32(w, dataBytes);
+    w += std::string(dataBytes, '\0');
+    return w;
+}
+
 void Copy(const std::string& from, const std::string& to, mode_t mode) {
     WriteFile(to, ReadFile(from));
     chmod(to.c_str(), mode);
@@ -59,6 +85,8 @@ protected:
         WriteFile(dir.File("data/script/data/_start.txt"), "\r\n");
         saf::SafWriter system;
         system.AddFile("readme.txt", "system data");
+        system.AddFile("SUBMIT.WAV", TinyWave());
+        system.AddFile("CANCEL.WAV", TinyWave());
         system.WriteFile(dir.File("data/system.saf"));
     }
     void TearDown() override {
@@ -182,7 +210,10 @@ TEST_F(ProgramWindowTest, F12EndsTheProgramWithCodeZero) {
     CheckWindow(w);
     Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool key F12");
+    // Held for a while, as a hand does: the program reads the keyboard state once a frame.
+    Shell("xdotool keydown F12");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Shell("xdotool keyup F12");
     EXPECT_EQ(WaitExit(), 0) << ReadFile(dir.File("run.log"));
     CheckSettingsWritten();
 }
