@@ -9,22 +9,20 @@
 // the walk once; Run then draws a clipped request described by the block.
 class ComposedRoutine {
 public:
-    using PixelStep = uint32_t (*)(const uint16_t* sourceLanes, uint32_t v, uint32_t destination,
-                                   const JitBlitArgs& args);
+    // The steps of EmitPixelStep over a run of samples (each a pixel; a
+    // bilinear sample packs losslessly, its lanes being bytes) and as many
+    // destination pixels.
+    using RowStep = void (*)(const uint32_t* samples, uint8_t* dst, int32_t count, const JitBlitArgs& args);
 
     void Configure(uint32_t flags, bool stretched, bool mirroredX);
     void Run(JitBlitArgs& args) const;
 
-    // The steps of EmitPixelStep for one pixel: source lanes (blue, green,
-    // red, alpha), v (the source alpha read at the load with DrawSourceAlpha,
-    // else the opacity) and the destination pixel give the stored pixel.
-    static PixelStep StepFor(uint32_t flags);
+    static RowStep StepFor(uint32_t flags);
 
 private:
     enum class Walk { OneToOne, Nearest, Bilinear };
-    PixelStep step_ = nullptr;
+    RowStep step_ = nullptr;
     Walk walk_ = Walk::OneToOne;
     bool mirroredX_ = false;
     bool sourceAlpha_ = false;
-    bool weightFromMul_ = false;  // v = MulTable[opacity][source alpha] at the load
 };

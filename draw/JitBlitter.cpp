@@ -456,10 +456,18 @@ int JitBlitter::Blit(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* s
 
     if (flags != keyFlags_ || static_cast<int>(stretched) != keyStretched_ ||
         static_cast<int>(mirroredX) != keyMirroredX_) {
-        if (!composedOnly_.load() && MakeWritable()) {
-            const size_t size = stretched ? GenerateStretched(buffer, kCapacity, flags, mirroredX)
-                                          : Generate(buffer, kCapacity, flags, mirroredX);
-            if (size != 0 && !MakeExecutable()) {
+        codeReady_ = false;
+        if (!composedOnly_.load()) {
+            // Writable while written, executable while run, never both.
+            size_t size = 0;
+            if (MakeWritable())
+                size = stretched ? GenerateStretched(buffer, kCapacity, flags, mirroredX)
+                                 : Generate(buffer, kCapacity, flags, mirroredX);
+            if (size != 0 && MakeExecutable()) {
+                codeReady_ = true;
+            } else if (size != 0 || Executable()) {
+                // The system refused to switch the buffer: from now on this
+                // blitter runs the composed routine only.
                 composedOnly_.store(true);
                 if (ClaimRefusalNotice())
                     DebugPrintf("JitBlitter: executable memory refused; effects run as composed routines\n");
@@ -471,10 +479,9 @@ int JitBlitter::Blit(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* s
         keyMirroredX_ = mirroredX;
         ++generations_;
     }
-    if (!composedOnly_.load() && Executable()) {
+    if (codeReady_)
         reinterpret_cast<void (*)(JitBlitArgs*)>(buffer)(&args);
-    } else {
+    else
         composed_.Run(args);
-    }
     return 1;
 }

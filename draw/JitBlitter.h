@@ -42,6 +42,7 @@ private:
     uint32_t keyFlags_ = 0;  // no request has flags 0: DrawEffect is always set
     int keyStretched_ = 0;
     int keyMirroredX_ = 0;
+    bool codeReady_ = false;  // the buffer holds the key's code and is executable
     std::atomic<int> generations_{0};
     std::atomic<bool> composedOnly_ {
 #if defined(__x86_64__)

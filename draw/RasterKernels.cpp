@@ -8,22 +8,6 @@ using namespace pixel;
 
 namespace kernels {
 
-namespace {
-
-uint32_t* DstRow(const Rows& r, int32_t y) {
-    return reinterpret_cast<uint32_t*>(r.dst + y * r.dstStride);
-}
-const uint32_t* SrcRow(const Rows& r, int32_t y) {
-    return reinterpret_cast<const uint32_t*>(r.src + y * r.srcStride);
-}
-
-bool Overlaps(const void* a, const void* b, size_t bytes) {
-    const auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
-    return pa < pb + bytes && pb < pa + bytes;
-}
-
-}  // namespace
-
 void FillPlain(const Rows& r, uint32_t color) {
     for (int32_t y = 0; y < r.height; ++y) {
         uint32_t* d = DstRow(r, y);

@@ -17,6 +17,23 @@ struct Rows {
     int32_t height;
 };
 
+// Row y of a Rows description: the destination and a 32-bit or 8-bit source.
+inline uint32_t* DstRow(const Rows& r, int32_t y) {
+    return reinterpret_cast<uint32_t*>(r.dst + y * r.dstStride);
+}
+inline const uint32_t* SrcRow(const Rows& r, int32_t y) {
+    return reinterpret_cast<const uint32_t*>(r.src + y * r.srcStride);
+}
+inline const uint8_t* SrcRow8(const Rows& r, int32_t y) {
+    return r.src + y * r.srcStride;
+}
+
+// Whether two ranges of the same length share a byte (a copy within one buffer).
+inline bool Overlaps(const void* a, const void* b, size_t bytes) {
+    const auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
+    return pa < pb + bytes && pb < pa + bytes;
+}
+
 namespace kernels {
 
 // pixel = colour (the source is not read).

@@ -20,18 +20,6 @@ namespace kernels {
 
 namespace {
 
-uint32_t* DstRow(const Rows& r, int32_t y) {
-    return reinterpret_cast<uint32_t*>(r.dst + y * r.dstStride);
-}
-const uint32_t* SrcRow(const Rows& r, int32_t y) {
-    return reinterpret_cast<const uint32_t*>(r.src + y * r.srcStride);
-}
-
-bool Overlaps(const void* a, const void* b, size_t bytes) {
-    const auto pa = reinterpret_cast<uintptr_t>(a), pb = reinterpret_cast<uintptr_t>(b);
-    return pa < pb + bytes && pb < pa + bytes;
-}
-
 inline __m128i Mix128(__m128i d, __m128i s, __m128i w) {
     const __m128i q = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(s, d), w), 8);
     return _mm_add_epi8(d, q);

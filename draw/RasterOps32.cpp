@@ -9,16 +9,6 @@ using namespace raster;
 
 namespace {
 
-uint32_t* Row32(const Rows& r, int32_t y) {
-    return reinterpret_cast<uint32_t*>(r.dst + y * r.dstStride);
-}
-const uint32_t* Src32(const Rows& r, int32_t y) {
-    return reinterpret_cast<const uint32_t*>(r.src + y * r.srcStride);
-}
-const uint8_t* Src8(const Rows& r, int32_t y) {
-    return r.src + y * r.srcStride;
-}
-
 // What the seven-mode kernels need besides the rows.
 struct KernelArgs {
     uint32_t w;             // constant weight (Blend)
@@ -40,8 +30,8 @@ void BlendPlain(const Rows& r, const KernelArgs& k) {
         kernels::BlendNormalPlain(r, k.w);
     } else {
         for (int32_t y = 0; y < r.height; ++y) {
-            uint32_t* d = Row32(r, y);
-            const uint32_t* s = Src32(r, y);
+            uint32_t* d = DstRow(r, y);
+            const uint32_t* s = SrcRow(r, y);
             for (int32_t x = 0; x < r.width; ++x) d[x] = BlendPixel<Mode>(d[x], s[x], k.w);
         }
     }
@@ -55,8 +45,8 @@ void BlendMmx(const Rows& r, const KernelArgs& k) {
     } else {
         const __m64 w = Lanes(WeightOf(k.w));
         for (int32_t y = 0; y < r.height; ++y) {
-            const uint32_t* s = Src32(r, y);
-            MmxRow(Row32(r, y), r.width, [&](__m64 d, int32_t x) { return BlendLanes<Mode>(d, Unpack(s[x]), w); });
+            const uint32_t* s = SrcRow(r, y);
+            MmxRow(DstRow(r, y), r.width, [&](__m64 d, int32_t x) { return BlendLanes<Mode>(d, Unpack(s[x]), w); });
         }
         _mm_empty();
     }
@@ -64,8 +54,8 @@ void BlendMmx(const Rows& r, const KernelArgs& k) {
 
 void Blend8Plain(const Rows& r, const KernelArgs& k) {
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
-        const uint8_t* s = Src8(r, y);
+        uint32_t* d = DstRow(r, y);
+        const uint8_t* s = SrcRow8(r, y);
         for (int32_t x = 0; x < r.width; ++x) d[x] = Mix(d[x], k.table[s[x]], k.w);
     }
 }
@@ -73,8 +63,8 @@ void Blend8Plain(const Rows& r, const KernelArgs& k) {
 void Blend8Mmx(const Rows& r, const KernelArgs& k) {
     const __m64 w = Lanes(WeightOf(k.w));
     for (int32_t y = 0; y < r.height; ++y) {
-        const uint8_t* s = Src8(r, y);
-        MmxRow(Row32(r, y), r.width, [&](__m64 d, int32_t x) { return MixLanes(d, Unpack(k.table[s[x]]), w); });
+        const uint8_t* s = SrcRow8(r, y);
+        MmxRow(DstRow(r, y), r.width, [&](__m64 d, int32_t x) { return MixLanes(d, Unpack(k.table[s[x]]), w); });
     }
     _mm_empty();
 }
@@ -95,8 +85,8 @@ void BlendAlphaPlain(const Rows& r, const KernelArgs& k) {
     } else {
         const uint8_t* mul = MulTable[k.opacity];
         for (int32_t y = 0; y < r.height; ++y) {
-            uint32_t* d = Row32(r, y);
-            const uint32_t* s = Src32(r, y);
+            uint32_t* d = DstRow(r, y);
+            const uint32_t* s = SrcRow(r, y);
             for (int32_t x = 0; x < r.width; ++x) d[x] = BlendPixel<Mode>(d[x], s[x], MixWeight(mul[A(s[x])]));
         }
     }
@@ -111,8 +101,8 @@ void BlendAlphaMmx(const Rows& r, const KernelArgs& k) {
     } else {
         const uint8_t* mul = MulTable[k.opacity];
         for (int32_t y = 0; y < r.height; ++y) {
-            const uint32_t* s = Src32(r, y);
-            MmxRow(Row32(r, y), r.width, [&](__m64 d, int32_t x) {
+            const uint32_t* s = SrcRow(r, y);
+            MmxRow(DstRow(r, y), r.width, [&](__m64 d, int32_t x) {
                 return BlendLanes<Mode>(d, Unpack(s[x]), Lanes(WeightLanes[mul[A(s[x])]]));
             });
         }
@@ -133,7 +123,7 @@ template <int Mode>
 void FillBlendPlain(const Rows& r, const KernelArgs& k) {
     const uint32_t w = MixWeight(A(k.color));
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
+        uint32_t* d = DstRow(r, y);
         for (int32_t x = 0; x < r.width; ++x) d[x] = BlendPixel<Mode>(d[x], k.color, w);
     }
 }
@@ -143,7 +133,7 @@ void FillBlendMmx(const Rows& r, const KernelArgs& k) {
     const __m64 w = Lanes(WeightLanes[A(k.color)]);
     const __m64 s = Unpack(k.color);
     for (int32_t y = 0; y < r.height; ++y)
-        MmxRow(Row32(r, y), r.width, [&](__m64 d, int32_t) { return BlendLanes<Mode>(d, s, w); });
+        MmxRow(DstRow(r, y), r.width, [&](__m64 d, int32_t) { return BlendLanes<Mode>(d, s, w); });
     _mm_empty();
 }
 
@@ -159,8 +149,8 @@ template <int Mode>
 void ColorMaskPlain(const Rows& r, const KernelArgs& k) {
     const uint8_t* mul = MulTable[A(k.color)];
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
-        const uint8_t* m = Src8(r, y);
+        uint32_t* d = DstRow(r, y);
+        const uint8_t* m = SrcRow8(r, y);
         for (int32_t x = 0; x < r.width; ++x) d[x] = BlendPixel<Mode>(d[x], k.color, MixWeight(mul[m[x]]));
     }
 }
@@ -170,8 +160,8 @@ void ColorMaskMmx(const Rows& r, const KernelArgs& k) {
     const uint8_t* mul = MulTable[A(k.color)];
     const __m64 s = Unpack(k.color);
     for (int32_t y = 0; y < r.height; ++y) {
-        const uint8_t* m = Src8(r, y);
-        MmxRow(Row32(r, y), r.width,
+        const uint8_t* m = SrcRow8(r, y);
+        MmxRow(DstRow(r, y), r.width,
                [&](__m64 d, int32_t x) { return BlendLanes<Mode>(d, s, Lanes(WeightLanes[mul[m[x]]])); });
     }
     _mm_empty();
@@ -203,8 +193,8 @@ template <int Coverage>
 void CompositePlain(const Rows& r, uint32_t opacity) {
     const uint8_t* mul = MulTable[opacity];
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
-        const uint32_t* s = Src32(r, y);
+        uint32_t* d = DstRow(r, y);
+        const uint32_t* s = SrcRow(r, y);
         for (int32_t x = 0; x < r.width; ++x) d[x] = Over(d[x], s[x], Coverage ? mul[A(s[x])] : opacity);
     }
 }
@@ -213,16 +203,33 @@ template <int Coverage>
 void CompositeMmx(const Rows& r, uint32_t opacity) {
     const uint8_t* mul = MulTable[opacity];
     for (int32_t y = 0; y < r.height; ++y) {
-        const uint32_t* s = Src32(r, y);
-        MmxRow(Row32(r, y), r.width,
+        const uint32_t* s = SrcRow(r, y);
+        MmxRow(DstRow(r, y), r.width,
                [&](__m64 d, int32_t x) { return OverLanes(d, Unpack(s[x]), Coverage ? mul[A(s[x])] : opacity); });
     }
     _mm_empty();
 }
 
+// Composite and CompositeAlpha: a 32-bit source 1:1 over a destination with
+// alpha, blend mode 0 only.
+template <int Coverage>
+int CompositeSource(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
+                    const DrawParams* params) {
+    if (dst.bitCount != 32) return 0;
+    const Args a = Resolve(dst, dstRect, src, srcRect, params);
+    if (a.source->bitCount != 32 || a.params.Mode() != BlendNormal || IsStretched(&a.dst, &a.src)) return 0;
+    uint32_t opacity;
+    if (!GetOpacity(&a.params, &opacity)) return 0;
+    if (opacity == 0) return 1;
+    Rows r;
+    if (!Clip1to1(dst, a.dst, *a.source, a.src, &r)) return 1;
+    (UseMmx() ? CompositeMmx<Coverage> : CompositePlain<Coverage>)(r, opacity);
+    return 1;
+}
+
 void FillCompositePlain(const Rows& r, uint32_t color) {
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
+        uint32_t* d = DstRow(r, y);
         for (int32_t x = 0; x < r.width; ++x) d[x] = Over(d[x], color, A(color));
     }
 }
@@ -230,7 +237,7 @@ void FillCompositePlain(const Rows& r, uint32_t color) {
 void FillCompositeMmx(const Rows& r, uint32_t color) {
     const __m64 s = Unpack(color);
     for (int32_t y = 0; y < r.height; ++y)
-        MmxRow(Row32(r, y), r.width, [&](__m64 d, int32_t) { return OverLanes(d, s, A(color)); });
+        MmxRow(DstRow(r, y), r.width, [&](__m64 d, int32_t) { return OverLanes(d, s, A(color)); });
     _mm_empty();
 }
 
@@ -239,16 +246,16 @@ void FillCompositeMmx(const Rows& r, uint32_t color) {
 // Rows of a 1:1 copy read backwards (mirrored x).
 void CopyMirrored32(const Rows& r) {
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
-        const uint32_t* s = Src32(r, y) + r.width - 1;
+        uint32_t* d = DstRow(r, y);
+        const uint32_t* s = SrcRow(r, y) + r.width - 1;
         for (int32_t x = 0; x < r.width; ++x) d[x] = s[-x];
     }
 }
 
 void Copy8(const Rows& r, const uint32_t* table, bool mirrored) {
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
-        const uint8_t* s = Src8(r, y);
+        uint32_t* d = DstRow(r, y);
+        const uint8_t* s = SrcRow8(r, y);
         if (mirrored) {
             s += r.width - 1;
             for (int32_t x = 0; x < r.width; ++x) d[x] = table[s[-x]];
@@ -365,8 +372,8 @@ void BlendAlphaStretch(const StretchRows& r, int kind, uint32_t opacity, bool mm
 
 void CopyChannels32Plain(const Rows& r, uint32_t mask) {
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
-        const uint32_t* s = Src32(r, y);
+        uint32_t* d = DstRow(r, y);
+        const uint32_t* s = SrcRow(r, y);
         for (int32_t x = 0; x < r.width; ++x) d[x] = (s[x] & mask) | (d[x] & ~mask);
     }
 }
@@ -374,8 +381,8 @@ void CopyChannels32Plain(const Rows& r, uint32_t mask) {
 void CopyChannels32Mmx(const Rows& r, uint32_t mask) {
     const __m64 m = _mm_set1_pi32(static_cast<int>(mask));
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
-        const uint32_t* s = Src32(r, y);
+        uint32_t* d = DstRow(r, y);
+        const uint32_t* s = SrcRow(r, y);
         int32_t x = 0;
         for (; x + 2 <= r.width; x += 2) {
             __m64 dv, sv;
@@ -391,7 +398,7 @@ void CopyChannels32Mmx(const Rows& r, uint32_t mask) {
 
 void FillChannelsPlain(const Rows& r, uint32_t color, uint32_t mask) {
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
+        uint32_t* d = DstRow(r, y);
         for (int32_t x = 0; x < r.width; ++x) d[x] = (color & mask) | (d[x] & ~mask);
     }
 }
@@ -400,7 +407,7 @@ void FillChannelsMmx(const Rows& r, uint32_t color, uint32_t mask) {
     const __m64 m = _mm_set1_pi32(static_cast<int>(mask));
     const __m64 c = _mm_and_si64(_mm_set1_pi32(static_cast<int>(color)), m);
     for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = Row32(r, y);
+        uint32_t* d = DstRow(r, y);
         int32_t x = 0;
         for (; x + 2 <= r.width; x += 2) {
             __m64 dv;
@@ -429,14 +436,14 @@ inline uint32_t TransitionWeight(const TransitionArgs& t, const uint8_t* rule, u
 
 void TransitionRows(const Rows& r, const TransitionArgs& t, bool mmx) {
     for (int32_t y = 0; y < r.height; ++y) {
-        const uint32_t* s = Src32(r, y);
+        const uint32_t* s = SrcRow(r, y);
         const uint8_t* rule = t.rule ? t.rule + y * t.ruleStride : nullptr;
         if (mmx) {
-            MmxRow(Row32(r, y), r.width, [&](__m64 d, int32_t x) {
+            MmxRow(DstRow(r, y), r.width, [&](__m64 d, int32_t x) {
                 return MixLanes(d, Unpack(s[x]), Lanes(WeightLanes[TransitionWeight(t, rule, s[x], x)]));
             });
         } else {
-            uint32_t* d = Row32(r, y);
+            uint32_t* d = DstRow(r, y);
             for (int32_t x = 0; x < r.width; ++x) d[x] = Mix(d[x], s[x], MixWeight(TransitionWeight(t, rule, s[x], x)));
         }
     }
@@ -492,8 +499,8 @@ int RasterOps32::CopyChannels(PixelBuffer& dst, const RECT* dstRect, const Pixel
         (UseMmx() ? CopyChannels32Mmx : CopyChannels32Plain)(r, mask);
     } else {
         for (int32_t y = 0; y < r.height; ++y) {
-            uint32_t* d = Row32(r, y);
-            const uint8_t* b = Src8(r, y);
+            uint32_t* d = DstRow(r, y);
+            const uint8_t* b = SrcRow8(r, y);
             for (int32_t x = 0; x < r.width; ++x) d[x] = (SpreadByte[b[x]] & mask) | (d[x] & ~mask);
         }
     }
@@ -610,30 +617,12 @@ int RasterOps32::ColorMask(PixelBuffer& dst, const RECT* dstRect, const PixelBuf
 
 int RasterOps32::Composite(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                            const DrawParams* params) const {
-    if (dst.bitCount != 32) return 0;
-    const Args a = Resolve(dst, dstRect, src, srcRect, params);
-    if (a.source->bitCount != 32 || a.params.Mode() != BlendNormal || IsStretched(&a.dst, &a.src)) return 0;
-    uint32_t opacity;
-    if (!GetOpacity(&a.params, &opacity)) return 0;
-    if (opacity == 0) return 1;
-    Rows r;
-    if (!Clip1to1(dst, a.dst, *a.source, a.src, &r)) return 1;
-    (UseMmx() ? CompositeMmx<0> : CompositePlain<0>)(r, opacity);
-    return 1;
+    return CompositeSource<0>(dst, dstRect, src, srcRect, params);
 }
 
 int RasterOps32::CompositeAlpha(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
                                 const DrawParams* params) const {
-    if (dst.bitCount != 32) return 0;
-    const Args a = Resolve(dst, dstRect, src, srcRect, params);
-    if (a.source->bitCount != 32 || a.params.Mode() != BlendNormal || IsStretched(&a.dst, &a.src)) return 0;
-    uint32_t opacity;
-    if (!GetOpacity(&a.params, &opacity)) return 0;
-    if (opacity == 0) return 1;
-    Rows r;
-    if (!Clip1to1(dst, a.dst, *a.source, a.src, &r)) return 1;
-    (UseMmx() ? CompositeMmx<1> : CompositePlain<1>)(r, opacity);
-    return 1;
+    return CompositeSource<1>(dst, dstRect, src, srcRect, params);
 }
 
 int RasterOps32::FillComposite(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer*, const RECT*,

@@ -44,6 +44,21 @@ bool FieldMatches(const char* field, size_t width, std::string_view name, bool c
     return true;
 }
 
+// The flat lookup over records of recordSize bytes whose names are the first
+// nameSize bytes: the index of the first match, or -1.
+int32_t FindFlatIn(const void* entries, size_t recordSize, size_t nameSize, int32_t count, const char* name) {
+    if (!entries || !name) return -1;
+    std::string_view wanted(name);
+    // The caller may pass the name already padded: trailing blanks are the padding.
+    while (!wanted.empty() && wanted.back() == ' ') wanted.remove_suffix(1);
+    const auto* p = static_cast<const uint8_t*>(entries);
+    for (int32_t i = 0; i < count; ++i) {
+        const auto* field = reinterpret_cast<const char*>(p + static_cast<size_t>(i) * recordSize);
+        if (FieldMatches(field, nameSize, wanted, false)) return i;
+    }
+    return -1;
+}
+
 // Splits an entry path into its directory part (with the final separator)
 // and its final name; a drive ("c:") is dropped.
 void SplitPath(std::string_view path, std::string_view& directory, std::string_view& name) {
@@ -76,15 +91,7 @@ void ScrambleIndex(void* index, size_t bytes, size_t entrySize, uint8_t start) {
 }
 
 int32_t FindFlatEntry(const void* entries24, int32_t count, const char* name) {
-    if (!entries24 || !name) return -1;
-    std::string_view wanted(name);
-    // The caller may pass the name already padded: trailing blanks are the padding.
-    while (!wanted.empty() && wanted.back() == ' ') wanted.remove_suffix(1);
-    const auto* entries = static_cast<const ArchiveEntry24*>(entries24);
-    for (int32_t i = 0; i < count; ++i) {
-        if (FieldMatches(entries[i].Name, ArchiveEntry24::kNameSize, wanted, false)) return i;
-    }
-    return -1;
+    return FindFlatIn(entries24, sizeof(ArchiveEntry24), ArchiveEntry24::kNameSize, count, name);
 }
 
 // The flat reader with LZSS entries.
@@ -241,13 +248,7 @@ int64_t ArchiveBase::Tell() {
 }
 
 int32_t ArchiveBase::FindFlat(const void* entries, int32_t count, const char* name) const {
-    if (!entries || !name) return -1;
-    std::string_view wanted(name);
-    while (!wanted.empty() && wanted.back() == ' ') wanted.remove_suffix(1);
-    for (int32_t i = 0; i < count; ++i) {
-        if (FieldMatches(RecordAt(entries, i).name, static_cast<size_t>(format_.nameSize), wanted, false)) return i;
-    }
-    return -1;
+    return FindFlatIn(entries, RecordSize(), static_cast<size_t>(format_.nameSize), count, name);
 }
 
 // Walks the directory part from the children of the first given entry; a

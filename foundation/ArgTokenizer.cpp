@@ -1,7 +1,10 @@
 #include "foundation/ArgTokenizer.h"
 
+#include <unistd.h>
+
 #include "foundation/Cp932.h"
 #include "foundation/DebugOutput.h"
+#include "foundation/FileDescriptor.h"
 #include "foundation/ProgramExit.h"
 #include "platform/host/MessageBoxHost.h"
 
@@ -166,8 +169,14 @@ const char* ReadFileToken(char* buffer, std::FILE* file, int size) {
 
 bool ArgTokenizer::OpenResponseFile(const char* name) {
     CloseResponseFile();
-    responseFile_ = std::fopen(name, "r");
-    if (responseFile_) return true;
+    // Only a regular file holds arguments: a directory would open here and
+    // read as empty, a named pipe would wait for a writer.
+    const int fd = OpenRegularFile(name);
+    if (fd >= 0) {
+        responseFile_ = ::fdopen(fd, "r");
+        if (responseFile_) return true;
+        ::close(fd);
+    }
     char text[1024];
     cp932::FormatBounded(text, sizeof text, "File not found '%s'", name);
     ShowMessageBox(text, "Error", host::mb::Ok | host::mb::IconWarning);

@@ -13,13 +13,17 @@ void FileDescriptor::reset(int fd) {
 
 int OpenRegularFile(const char* path, uint64_t* outSize) {
     if (!path) return -1;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer; the
+    // flag changes nothing for a regular file and is cleared again below.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (outSize) *outSize = static_cast<uint64_t>(st.st_size);
     return fd;
 }

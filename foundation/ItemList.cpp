@@ -1,5 +1,7 @@
 #include "foundation/ItemList.h"
 
+#include "foundation/IntrusiveLinks.h"
+
 ListItem::~ListItem() {
     if (owner) owner->Remove(this);
 }
@@ -14,55 +16,11 @@ void ItemList::Clear() {
 }
 
 void ItemList::Insert(ListItem* before, ListItem* item) {
-    if (!item) return;
-    if (before && before->owner != this) return;
-    for (ListItem* e = item; e; e = e->next)
-        if (e->owner || e == this) return;
-
-    if (before) {
-        if (before->prev) {
-            before->prev->next = item;
-            item->prev = before->prev;
-        } else {
-            head = item;
-            item->prev = nullptr;
-        }
-    } else if (tail) {
-        tail->next = item;
-        item->prev = tail;
-    } else {
-        head = item;
-        item->prev = nullptr;
-    }
-    ListItem* last = item;
-    for (ListItem* e = item; e; e = e->next) {
-        e->owner = this;
-        ++count;
-        last = e;
-    }
-    if (before) {
-        last->next = before;
-        before->prev = last;
-    } else {
-        tail = last;
-    }
+    intrusive::InsertChain(*this, before, item);
 }
 
 ListItem* ItemList::Remove(ListItem* item) {
-    if (!item || !head || item->owner != this) return nullptr;
-    if (item->next)
-        item->next->prev = item->prev;
-    else
-        tail = item->prev;
-    if (item->prev)
-        item->prev->next = item->next;
-    else
-        head = item->next;
-    item->prev = nullptr;
-    item->next = nullptr;
-    item->owner = nullptr;
-    --count;
-    return item;
+    return intrusive::Unlink(*this, item);
 }
 
 ListItem* ItemList::At(int32_t index) const {

@@ -4,3 +4,5 @@ int PendingScriptRequest = 0;
 int QuitRequested = 0;
 int AppActive = 1;
 host::WindowId MainHwnd = 0;
+TransformGroup* SceneRoot = nullptr;
+RootWindowObject* RootObject = nullptr;

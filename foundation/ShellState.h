@@ -21,3 +21,10 @@ extern int AppActive;
 
 // The main window: owner of every dialog and message box.
 extern host::WindowId MainHwnd;
+
+class TransformGroup;
+class RootWindowObject;
+// The root of the scene tree (its only child is the 16-bit main screen) and
+// the top of all drawing, whose window view shows the main window's frames.
+extern TransformGroup* SceneRoot;
+extern RootWindowObject* RootObject;

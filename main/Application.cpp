@@ -11,6 +11,7 @@
 #include "foundation/Rect.h"
 #include "foundation/ShellState.h"
 #include "main/CommandLine.h"
+#include "main/DriverDialog.h"
 #include "main/SettingsFile.h"
 #include "main/ShellFrameStep.h"
 #include "main/ShellSeams.h"
@@ -113,6 +114,8 @@ int Application::Run(const std::string& commandLine) {
             GetFrameHooks().updateScene = nullptr;
             started.sceneRoot = false;
         }
+        GetFrameHooks().repaint = nullptr;
+        GetFrameHooks().paintWindow = nullptr;
         if (started.settingsRead) {
             host::IniFile ini;
             std::string path = SettingsFilePath();
@@ -188,6 +191,7 @@ int Application::Run(const std::string& commandLine) {
         }
 
         // 7. The display device.
+        SetDriverDialogHandler(ShowDriverDialog);
         DisplayDevice = new DirectDrawManager(16);
         if (DisplayDevice->Init(hwnd, 800, 600, 24, Settings.FullScreen != 0, SelectDriver != 0, RefreshRate) != 0) {
             delete DisplayDevice;
@@ -275,7 +279,7 @@ intptr_t Application::HandleMessage(uint32_t message, uint64_t wParam, int64_t l
     switch (message) {
         case host::MsgPaint: {
             FrameHooks& hooks = GetFrameHooks();
-            if (hooks.repaint) hooks.repaint();
+            if (hooks.paintWindow) hooks.paintWindow();
             return 0;
         }
         case host::MsgClose:

@@ -6,9 +6,6 @@
 #include "platform/Window.h"
 #include "platform/host/MenuDescription.h"
 
-class TransformGroup;
-// The root of the scene tree; its only child is the 16-bit main screen.
-extern TransformGroup* SceneRoot;
 // Names of the installed fonts that the settings dialog offers (CP932).
 extern std::vector<std::string> FontNames;
 // The menu bar as loaded (the debug menu removed when DebugLevel is 0).

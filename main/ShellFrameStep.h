@@ -16,6 +16,8 @@ extern int* SkipFlagPointer;
 struct FrameHooks {
     std::function<void()> updateScene;
     std::function<bool()> repaint;
+    // The window's content was lost: everything is drawn again.
+    std::function<void()> paintWindow;
     std::function<void(int reload)> setMainScreenSkip;
 };
 FrameHooks& GetFrameHooks();

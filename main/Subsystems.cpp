@@ -1,12 +1,17 @@
+#include "draw/RootWindowObject.h"
 #include "foundation/Archive.h"
 #include "foundation/DataSources.h"
+#include "foundation/ExceptionHandle.h"
+#include "foundation/GameSettings.h"
+#include "foundation/ShellState.h"
 #include "main/Application.h"
 #include "main/ShellFrameStep.h"
 #include "main/ShellSeams.h"
 #include "scene/MatrixStack.h"
 #include "scene/TransformGroup.h"
-
-TransformGroup* SceneRoot = nullptr;
+#include "sound/SoundChannel.h"
+#include "sound/SoundSlot.h"
+#include "sound/SoundSystem.h"
 
 namespace {
 
@@ -15,6 +20,19 @@ void CloseSources() {
     CloseArchive(ScriptSource);
     CloseArchive(SoundSource);
     SystemSource = ScriptSource = SoundSource = nullptr;
+}
+
+int StartSound() {
+    SoundParams p;
+    p.enabled = SoundFlag;
+    p.rate = SoundFreq == 1 ? 22050 : SoundFreq == 2 ? 11025 : 44100;
+    p.channels = 2;
+    p.bits = 16;
+    p.level = 2;
+    p.highPriority = SoundPriority > 0 ? 1 : 0;
+    p.directMusic = 0;
+    p.streamSize = StreamSize;
+    return InitSound(nullptr, p);
 }
 
 }  // namespace
@@ -47,5 +65,33 @@ ShellSeams DefaultShellSeams() {
         return ScriptSource != nullptr && SoundSource != nullptr;
     };
     s.closeDataSources = CloseSources;
+    s.startSound = StartSound;
+    s.stopSound = [] { ShutdownSound(); };
+    s.loadSystemSounds = [] {
+        if (!IsSoundEnabled() || !SystemSource) return;
+        const char* names[2] = {"SUBMIT.WAV", "CANCEL.WAV"};
+        for (int slot = 0; slot < 2; ++slot) {
+            uint32_t size = 0;
+            ArchiveBuffer data = LoadArchiveEntry(SystemSource, names[slot], &size);
+            LoadSoundSlot(slot, data.get(), size);
+        }
+    };
+    s.setMasterVolume = [] { SetMasterVolume(LevelToAttenuation(Settings.MainVolume * 255 / 100)); };
+    s.stopAllSounds = [] {
+        for (int channel = 0; channel < 4; ++channel) StopChannel(channel);
+    };
+    s.createRootObject = [] {
+        if (!RootObject) RootObject = new RootWindowObject;
+        WindowView& view = RootObject->View();
+        host::FrameSurface* frame = host::GetDisplay().Frame(MainHwnd);
+        if (!frame || !view.Attach(frame)) ORVELLA_THROW("the window view could not be attached to the main window");
+        view.SetBackgroundColor(0xFF000000);
+        GetFrameHooks().repaint = [] { return RootObject && RootObject->View().RenderFrame(nullptr, 0) != 0; };
+        GetFrameHooks().paintWindow = [] {
+            if (!RootObject) return;
+            RootObject->View().Invalidate(nullptr);
+            RootObject->View().RenderFrame(nullptr, 1);
+        };
+    };
     return s;
 }

@@ -4,6 +4,7 @@
 #include "main/CommandLine.h"
 #include "main/WinMain.h"
 #include "platform/host/gtk/GtkBackend.h"
+#include "platform/host/sdl/SdlAudioDevice.h"
 
 int main(int argc, char** argv) {
     std::string commandLine = JoinArguments(argc, argv);
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvella: %s\n", error.c_str());
         return 1;
     }
+    host::sdl::InstallSdlAudio();
     int result = WinMain(commandLine);
     host::gtk::Uninstall();
     return result;

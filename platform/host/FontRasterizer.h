@@ -47,7 +47,7 @@ public:
     // without repeats, in a stable order.
     virtual std::vector<std::string> Catalogue() = 0;
     // Opens the face a CP932 name stands for (aliases resolved, unknown names
-    // given a Japanese face) at a pixel em height of at least 1. Null when no
+    // given a Japanese face) at a pixel em height of 1 to 4096. Null when no
     // face can be had.
     virtual std::unique_ptr<FontFace> Open(const std::string& faceName, int32_t pixelHeight) = 0;
 };

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -8,6 +9,8 @@
 #include "archive/ArchiveFixture.h"
 #include "archive/RawArchive.h"
 #include "foundation/Archive5.h"
+#include "foundation/ByteSource.h"
+#include "foundation/DirectoryArchive.h"
 
 using testing::HasSubstr;
 using testing_support::Sjis;
@@ -160,6 +163,19 @@ TEST(Archive5, MissingFileAndDirectoryAreNotFound) {
     EXPECT_EQ(ThrownMessage([&] { OpenArchive5(missing.c_str()); }), "ArchiveOpen: File not found '" + missing + "'.");
     EXPECT_EQ(ThrownMessage([&] { OpenArchive5(dir.path().c_str()); }),
               "ArchiveOpen: File not found '" + dir.path() + "'.");
+}
+
+// A named pipe is no file: opening it for reading would wait for a writer
+// that never comes.
+TEST(Archive5, NamedPipeIsNotFoundAndDoesNotBlock) {
+    TempDir dir;
+    const std::string pipe = dir.File("system.saf");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(ThrownMessage([&] { OpenArchive5(pipe.c_str()); }), "ArchiveOpen: File not found '" + pipe + "'.");
+    RefPtr<ByteSource> file(NewFileByteSource());
+    EXPECT_EQ(file->Open(pipe.c_str()), 0);
+    ArchivePtr loose(OpenDirectoryArchive(dir.path().c_str()));
+    EXPECT_EQ(ArchiveHasEntry(loose.get(), "system.saf"), 0);
 }
 
 TEST(Archive5, NullPathGivesAnUnopenedArchive) {

@@ -314,6 +314,24 @@ TEST(DibSurfaceTest, ClipAndClipHelpers) {
     EXPECT_EQ(ssrc.left, 0);
 }
 
+TEST(DibSurfaceTest, MirroredSourcePartlyOutsideShowsAtTheMatchingEdge) {
+    DibSurface src(32), dst(32);
+    ASSERT_TRUE(src.Create(4, 1));
+    ASSERT_TRUE(dst.Create(4, 1));
+    for (int32_t x = 0; x < 4; ++x) src.Buffer().Pixel32(x, 0) = 0xFF000000u | static_cast<uint32_t>(x + 1);
+    dst.Fill(nullptr, 0xFFFFFFFF);
+    // Columns -2..1 mirrored: destination x shows source column 1 - x.
+    const RECT from{-2, 0, 2, 1};
+    const RECT to{0, 0, 4, 1};
+    DrawParams mirror;
+    mirror.flags = DrawMirrorX;
+    EXPECT_EQ(dst.Draw(&to, &src, &from, &mirror), 1);
+    EXPECT_EQ(dst.Buffer().Pixel32(0, 0), 0xFF000002u);
+    EXPECT_EQ(dst.Buffer().Pixel32(1, 0), 0xFF000001u);
+    EXPECT_EQ(dst.Buffer().Pixel32(2, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(dst.Buffer().Pixel32(3, 0), 0xFFFFFFFFu);
+}
+
 TEST(DibSurfaceTest, FontAndAntialiasAreKept) {
     DibSurface s(32);
     auto* font = reinterpret_cast<TextFont*>(0x1000);

@@ -22,7 +22,7 @@ void FlushPng(png_structp) {}
 
 }  // namespace
 
-std::string MakePng(const PngSpec& spec) {
+std::string MakePng(const PngPicture& pic) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -31,57 +31,57 @@ std::string MakePng(const PngSpec& spec) {
         throw std::runtime_error("libpng could not write the fixture");
     }
     png_set_write_fn(png, &out, AppendPng, FlushPng);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, pic.width, pic.height, pic.bitDepth, pic.colorType,
+                 pic.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (const RGBQUAD& q : spec.palette) palette.push_back(png_color{q.rgbRed, q.rgbGreen, q.rgbBlue});
+    for (const RGBQUAD& q : pic.palette) palette.push_back(png_color{q.rgbRed, q.rgbGreen, q.rgbBlue});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_color_16 trnsColor{};
-    trnsColor.gray = spec.trnsGrey;
-    trnsColor.red = spec.trnsRed;
-    trnsColor.green = spec.trnsGreen;
-    trnsColor.blue = spec.trnsBlue;
-    if (spec.trns)
-        png_set_tRNS(png, info, spec.trnsAlpha.empty() ? nullptr : spec.trnsAlpha.data(),
-                     static_cast<int>(spec.trnsAlpha.size()), &trnsColor);
+    trnsColor.gray = pic.trnsGrey;
+    trnsColor.red = pic.trnsRed;
+    trnsColor.green = pic.trnsGreen;
+    trnsColor.blue = pic.trnsBlue;
+    if (pic.trns)
+        png_set_tRNS(png, info, pic.trnsAlpha.empty() ? nullptr : pic.trnsAlpha.data(),
+                     static_cast<int>(pic.trnsAlpha.size()), &trnsColor);
     png_write_info(png, info);
     std::vector<png_bytep> rows;
-    for (const auto& r : spec.rows) rows.push_back(const_cast<png_bytep>(r.data()));
+    for (const auto& r : pic.rows) rows.push_back(const_cast<png_bytep>(r.data()));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
 }
 
-std::string MakeTiff(const TiffSpec& spec) {
+std::string MakeTiff(const TiffPicture& pic) {
     testing_support::TempDir dir;
     const std::string path = dir.File("fixture.tif");
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif) throw std::runtime_error("libtiff could not write the fixture");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bitsPerSample);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.compression);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, spec.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
-    if (spec.samples == 4) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, pic.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, pic.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, pic.samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, pic.bitsPerSample);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, pic.photometric);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, pic.compression);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, pic.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    if (pic.samples == 4) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    if (!spec.red.empty()) TIFFSetField(tif, TIFFTAG_COLORMAP, spec.red.data(), spec.green.data(), spec.blue.data());
-    const size_t rowBytes = static_cast<size_t>(spec.width) * spec.samples * spec.bitsPerSample / 8;
-    if (spec.tiled) {
+    if (!pic.red.empty()) TIFFSetField(tif, TIFFTAG_COLORMAP, pic.red.data(), pic.green.data(), pic.blue.data());
+    const size_t rowBytes = static_cast<size_t>(pic.width) * pic.samples * pic.bitsPerSample / 8;
+    if (pic.tiled) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
         TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
         std::vector<uint8_t> tile(TIFFTileSize(tif), 0);
         TIFFWriteEncodedTile(tif, 0, tile.data(), static_cast<tmsize_t>(tile.size()));
     } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip ? spec.rowsPerStrip : spec.height);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, pic.rowsPerStrip ? pic.rowsPerStrip : pic.height);
         std::vector<uint8_t> row(rowBytes);
-        for (uint32_t y = 0; y < spec.height; ++y) {
-            std::memcpy(row.data(), spec.pixels.data() + y * rowBytes, rowBytes);
+        for (uint32_t y = 0; y < pic.height; ++y) {
+            std::memcpy(row.data(), pic.pixels.data() + y * rowBytes, rowBytes);
             TIFFWriteScanline(tif, row.data(), y, 0);
         }
     }

@@ -9,7 +9,7 @@
 // through libtiff's writer or byte by byte (for the damaged ones), and DIBs.
 namespace fixtures {
 
-struct PngSpec {
+struct PngPicture {
     uint32_t width = 1;
     uint32_t height = 1;
     int colorType = 0;  // PNG_COLOR_TYPE_*
@@ -22,11 +22,11 @@ struct PngSpec {
     uint16_t trnsGrey = 0;
     uint16_t trnsRed = 0, trnsGreen = 0, trnsBlue = 0;
 };
-std::string MakePng(const PngSpec& spec);
+std::string MakePng(const PngPicture& pic);
 
 // A TIFF written by libtiff: 8 bits per sample, `samples` per pixel, rows top
 // first (samples interleaved), optionally a colour map of 256 entries per channel.
-struct TiffSpec {
+struct TiffPicture {
     uint32_t width = 1;
     uint32_t height = 1;
     uint16_t samples = 3;
@@ -39,7 +39,7 @@ struct TiffSpec {
     bool tiled = false;
     bool separatePlanes = false;
 };
-std::string MakeTiff(const TiffSpec& spec);
+std::string MakeTiff(const TiffPicture& pic);
 
 // A little-endian TIFF assembled byte by byte: header, the pixel bytes at
 // offset 8, then one directory with the given tags (SHORT or LONG values).

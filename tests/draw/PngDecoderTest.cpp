@@ -8,14 +8,14 @@
 #include "draw/PngDecoder.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
-#include "support/TestText.h"
 #include "platform/host/DebugSink.h"
 #include "platform/host/MessageBoxHost.h"
+#include "support/TestText.h"
 
 namespace {
 
 using fixtures::MakePng;
-using fixtures::PngSpec;
+using fixtures::PngPicture;
 
 // Every decode runs with the debug output and message boxes captured.
 class PngDecoderTest : public ::testing::Test {
@@ -41,14 +41,14 @@ uint32_t TableEntry(const PackedDib& dib, int i) {
 }
 
 TEST_F(PngDecoderTest, TwoBitGreyBecomesEightBitsWithFourLevelRamp) {
-    PngSpec spec;
-    spec.width = 5;
-    spec.height = 2;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.bitDepth = 2;
+    PngPicture pic;
+    pic.width = 5;
+    pic.height = 2;
+    pic.colorType = PNG_COLOR_TYPE_GRAY;
+    pic.bitDepth = 2;
     // Pixels 0 1 2 3 0 / 3 2 1 0 3, packed four to a byte, most significant first.
-    spec.rows = {{0x1B, 0x00}, {0xE4, 0xC0}};
-    PackedDib dib = Decode(MakePng(spec));
+    pic.rows = {{0x1B, 0x00}, {0xE4, 0xC0}};
+    PackedDib dib = Decode(MakePng(pic));
     ASSERT_TRUE(dib);
     const BITMAPINFOHEADER& h = *dib.Header();
     EXPECT_EQ(h.biSize, 40u);
@@ -67,13 +67,13 @@ TEST_F(PngDecoderTest, TwoBitGreyBecomesEightBitsWithFourLevelRamp) {
 }
 
 TEST_F(PngDecoderTest, OneBitNinePixelsWideKeepsBitsInFourByteRows) {
-    PngSpec spec;
-    spec.width = 9;
-    spec.height = 2;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.bitDepth = 1;
-    spec.rows = {{0xA5, 0x80}, {0x0F, 0x00}};
-    PackedDib dib = Decode(MakePng(spec));
+    PngPicture pic;
+    pic.width = 9;
+    pic.height = 2;
+    pic.colorType = PNG_COLOR_TYPE_GRAY;
+    pic.bitDepth = 1;
+    pic.rows = {{0xA5, 0x80}, {0x0F, 0x00}};
+    PackedDib dib = Decode(MakePng(pic));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib.Header()->biBitCount, 1);
     EXPECT_EQ(dib.Header()->biClrUsed, 2u);
@@ -86,14 +86,14 @@ TEST_F(PngDecoderTest, OneBitNinePixelsWideKeepsBitsInFourByteRows) {
 }
 
 TEST_F(PngDecoderTest, PaletteWithoutTransparencyKeepsIndicesAndColours) {
-    PngSpec spec;
-    spec.width = 3;
-    spec.height = 1;
-    spec.colorType = PNG_COLOR_TYPE_PALETTE;
-    spec.bitDepth = 8;
-    spec.palette = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};  // red, green, blue as RGBQUAD B,G,R
-    spec.rows = {{2, 0, 1}};
-    PackedDib dib = Decode(MakePng(spec));
+    PngPicture pic;
+    pic.width = 3;
+    pic.height = 1;
+    pic.colorType = PNG_COLOR_TYPE_PALETTE;
+    pic.bitDepth = 8;
+    pic.palette = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};  // red, green, blue as RGBQUAD B,G,R
+    pic.rows = {{2, 0, 1}};
+    PackedDib dib = Decode(MakePng(pic));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib.Header()->biBitCount, 8);
     EXPECT_EQ(dib.Header()->biClrUsed, 3u);
@@ -104,14 +104,14 @@ TEST_F(PngDecoderTest, PaletteWithoutTransparencyKeepsIndicesAndColours) {
 }
 
 TEST_F(PngDecoderTest, FourBitPaletteStaysFourBits) {
-    PngSpec spec;
-    spec.width = 3;
-    spec.height = 1;
-    spec.colorType = PNG_COLOR_TYPE_PALETTE;
-    spec.bitDepth = 4;
-    spec.palette = std::vector<RGBQUAD>(16, RGBQUAD{1, 2, 3, 0});
-    spec.rows = {{0x5A, 0xF0}};
-    PackedDib dib = Decode(MakePng(spec));
+    PngPicture pic;
+    pic.width = 3;
+    pic.height = 1;
+    pic.colorType = PNG_COLOR_TYPE_PALETTE;
+    pic.bitDepth = 4;
+    pic.palette = std::vector<RGBQUAD>(16, RGBQUAD{1, 2, 3, 0});
+    pic.rows = {{0x5A, 0xF0}};
+    PackedDib dib = Decode(MakePng(pic));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib.Header()->biBitCount, 4);
     EXPECT_EQ(dib.Header()->biClrUsed, 16u);
@@ -120,16 +120,16 @@ TEST_F(PngDecoderTest, FourBitPaletteStaysFourBits) {
 }
 
 TEST_F(PngDecoderTest, PaletteWithTransparencyBecomesBgra) {
-    PngSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.colorType = PNG_COLOR_TYPE_PALETTE;
-    spec.bitDepth = 8;
-    spec.palette = {{0x30, 0x20, 0x10, 0}, {0x60, 0x50, 0x40, 0}};
-    spec.trns = true;
-    spec.trnsAlpha = {0x80};  // entry 1 stays opaque
-    spec.rows = {{0, 1}};
-    PackedDib dib = Decode(MakePng(spec));
+    PngPicture pic;
+    pic.width = 2;
+    pic.height = 1;
+    pic.colorType = PNG_COLOR_TYPE_PALETTE;
+    pic.bitDepth = 8;
+    pic.palette = {{0x30, 0x20, 0x10, 0}, {0x60, 0x50, 0x40, 0}};
+    pic.trns = true;
+    pic.trnsAlpha = {0x80};  // entry 1 stays opaque
+    pic.rows = {{0, 1}};
+    PackedDib dib = Decode(MakePng(pic));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib.Header()->biBitCount, 32);
     EXPECT_EQ(dib.Header()->biClrUsed, 0u);
@@ -139,15 +139,15 @@ TEST_F(PngDecoderTest, PaletteWithTransparencyBecomesBgra) {
 }
 
 TEST_F(PngDecoderTest, SixteenBitRgbBecomesTwentyFourBitsWithPaddedRows) {
-    PngSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
-    spec.bitDepth = 16;
+    PngPicture pic;
+    pic.width = 3;
+    pic.height = 2;
+    pic.colorType = PNG_COLOR_TYPE_RGB;
+    pic.bitDepth = 16;
     // Each channel big-endian 16 bits: the high byte survives.
-    spec.rows = {{0x11, 0xFF, 0x22, 0xFF, 0x33, 0xFF, 0x44, 0, 0x55, 0, 0x66, 0, 0x77, 0, 0x88, 0, 0x99, 0},
-                 {0xAA, 0, 0xBB, 0, 0xCC, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0}};
-    PackedDib dib = Decode(MakePng(spec));
+    pic.rows = {{0x11, 0xFF, 0x22, 0xFF, 0x33, 0xFF, 0x44, 0, 0x55, 0, 0x66, 0, 0x77, 0, 0x88, 0, 0x99, 0},
+                {0xAA, 0, 0xBB, 0, 0xCC, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0}};
+    PackedDib dib = Decode(MakePng(pic));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib.Header()->biBitCount, 24);
     EXPECT_EQ(dib.Size(), 40u + 12 * 2);
@@ -173,15 +173,15 @@ TEST_F(PngDecoderTest, AlphaKindsBecomeBgra) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PngSpec spec;
-        spec.width = 2;
-        spec.height = 1;
-        spec.colorType = c.colorType;
-        spec.rows = {c.row};
-        spec.trns = c.trns;
-        spec.trnsGrey = 7;
-        spec.trnsRed = 7;
-        PackedDib dib = Decode(MakePng(spec));
+        PngPicture pic;
+        pic.width = 2;
+        pic.height = 1;
+        pic.colorType = c.colorType;
+        pic.rows = {c.row};
+        pic.trns = c.trns;
+        pic.trnsGrey = 7;
+        pic.trnsRed = 7;
+        PackedDib dib = Decode(MakePng(pic));
         ASSERT_TRUE(dib);
         EXPECT_EQ(dib.Header()->biBitCount, 32);
         const uint8_t* row = DibRow(dib, 0);
@@ -190,18 +190,18 @@ TEST_F(PngDecoderTest, AlphaKindsBecomeBgra) {
 }
 
 TEST_F(PngDecoderTest, InterlacedPictureDecodesLikePlainOne) {
-    PngSpec spec;
-    spec.width = 9;
-    spec.height = 9;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    PngPicture pic;
+    pic.width = 9;
+    pic.height = 9;
+    pic.colorType = PNG_COLOR_TYPE_GRAY;
     for (uint32_t y = 0; y < 9; ++y) {
         std::vector<uint8_t> r;
         for (uint32_t x = 0; x < 9; ++x) r.push_back(static_cast<uint8_t>(y * 16 + x));
-        spec.rows.push_back(r);
+        pic.rows.push_back(r);
     }
-    PackedDib plain = Decode(MakePng(spec));
-    spec.interlace = true;
-    PackedDib interlaced = Decode(MakePng(spec));
+    PackedDib plain = Decode(MakePng(pic));
+    pic.interlace = true;
+    PackedDib interlaced = Decode(MakePng(pic));
     ASSERT_TRUE(plain);
     ASSERT_TRUE(interlaced);
     ASSERT_EQ(plain.Size(), interlaced.Size());
@@ -222,13 +222,13 @@ std::string WithHeader(std::string png, uint32_t width, uint32_t height, uint8_t
     return png;
 }
 
-PngSpec SmallRgb() {
-    PngSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    spec.colorType = PNG_COLOR_TYPE_RGB;
-    spec.rows.assign(4, std::vector<uint8_t>(12, 0x5A));
-    return spec;
+PngPicture SmallRgb() {
+    PngPicture pic;
+    pic.width = 4;
+    pic.height = 4;
+    pic.colorType = PNG_COLOR_TYPE_RGB;
+    pic.rows.assign(4, std::vector<uint8_t>(12, 0x5A));
+    return pic;
 }
 
 TEST_F(PngDecoderTest, DamagedPicturesGiveNothingAndSayWhy) {

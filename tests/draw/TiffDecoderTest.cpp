@@ -13,7 +13,7 @@ using fixtures::MakeRawTiff;
 using fixtures::MakeTiff;
 using fixtures::RawTag;
 using fixtures::RawTiffTags;
-using fixtures::TiffSpec;
+using fixtures::TiffPicture;
 
 class TiffDecoderTest : public ::testing::Test {
 protected:
@@ -30,14 +30,14 @@ std::vector<uint8_t> RowOf(const PackedDib& dib, int y, size_t n) {
 }
 
 TEST_F(TiffDecoderTest, RgbOfWidthThreeHasPaddedBgrRows) {
-    TiffSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    TiffPicture pic;
+    pic.width = 3;
+    pic.height = 2;
+    pic.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
     for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
         SCOPED_TRACE(compression);
-        spec.compression = compression;
-        PackedDib dib = Decode(MakeTiff(spec));
+        pic.compression = compression;
+        PackedDib dib = Decode(MakeTiff(pic));
         ASSERT_TRUE(dib);
         EXPECT_EQ(dib.Header()->biBitCount, 24);
         EXPECT_EQ(dib.Header()->biHeight, 2);
@@ -50,13 +50,13 @@ TEST_F(TiffDecoderTest, RgbOfWidthThreeHasPaddedBgrRows) {
 }
 
 TEST_F(TiffDecoderTest, RgbaKeepsAlphaWithRedAndBlueSwapped) {
-    TiffSpec spec;
-    spec.width = 2;
-    spec.height = 3;
-    spec.samples = 4;
-    spec.rowsPerStrip = 2;  // two strips, the last one short
-    for (uint8_t i = 0; i < 24; ++i) spec.pixels.push_back(static_cast<uint8_t>(10 * i));
-    PackedDib dib = Decode(MakeTiff(spec));
+    TiffPicture pic;
+    pic.width = 2;
+    pic.height = 3;
+    pic.samples = 4;
+    pic.rowsPerStrip = 2;  // two strips, the last one short
+    for (uint8_t i = 0; i < 24; ++i) pic.pixels.push_back(static_cast<uint8_t>(10 * i));
+    PackedDib dib = Decode(MakeTiff(pic));
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib.Header()->biBitCount, 32);
     EXPECT_EQ(RowOf(dib, 0, 8), (std::vector<uint8_t>{20, 10, 0, 30, 60, 50, 40, 70}));
@@ -64,19 +64,19 @@ TEST_F(TiffDecoderTest, RgbaKeepsAlphaWithRedAndBlueSwapped) {
 }
 
 TEST_F(TiffDecoderTest, PaletteDepthDecidesHowEntriesAreRead) {
-    TiffSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.samples = 1;
-    spec.photometric = PHOTOMETRIC_PALETTE;
-    spec.pixels = {0, 255};
-    spec.red.assign(256, 0x12);
-    spec.green.assign(256, 0x34);
-    spec.blue.assign(256, 0x56);
-    spec.red[255] = 0xFF;
+    TiffPicture pic;
+    pic.width = 2;
+    pic.height = 1;
+    pic.samples = 1;
+    pic.photometric = PHOTOMETRIC_PALETTE;
+    pic.pixels = {0, 255};
+    pic.red.assign(256, 0x12);
+    pic.green.assign(256, 0x34);
+    pic.blue.assign(256, 0x56);
+    pic.red[255] = 0xFF;
     {
         SCOPED_TRACE("all entries below 256: taken as 8-bit values");
-        PackedDib dib = Decode(MakeTiff(spec));
+        PackedDib dib = Decode(MakeTiff(pic));
         ASSERT_TRUE(dib);
         EXPECT_EQ(dib.Header()->biBitCount, 8);
         const RGBQUAD* t = ColorTable(dib.Info());
@@ -88,9 +88,9 @@ TEST_F(TiffDecoderTest, PaletteDepthDecidesHowEntriesAreRead) {
     }
     {
         SCOPED_TRACE("one entry of 256 or more: all scaled from 16 bits");
-        spec.red[255] = 0xFFFF;
-        spec.green[0] = 0x8000;
-        PackedDib dib = Decode(MakeTiff(spec));
+        pic.red[255] = 0xFFFF;
+        pic.green[0] = 0x8000;
+        PackedDib dib = Decode(MakeTiff(pic));
         ASSERT_TRUE(dib);
         const RGBQUAD* t = ColorTable(dib.Info());
         EXPECT_EQ(t[255].rgbRed, 255);
@@ -100,14 +100,14 @@ TEST_F(TiffDecoderTest, PaletteDepthDecidesHowEntriesAreRead) {
 }
 
 TEST_F(TiffDecoderTest, GreyGetsARamp) {
-    TiffSpec spec;
-    spec.width = 3;
-    spec.height = 1;
-    spec.samples = 1;
-    spec.pixels = {0, 7, 200};
+    TiffPicture pic;
+    pic.width = 3;
+    pic.height = 1;
+    pic.samples = 1;
+    pic.pixels = {0, 7, 200};
     for (uint16_t photometric : {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISWHITE}) {
-        spec.photometric = photometric;
-        PackedDib dib = Decode(MakeTiff(spec));
+        pic.photometric = photometric;
+        PackedDib dib = Decode(MakeTiff(pic));
         ASSERT_TRUE(dib);
         EXPECT_EQ(dib.Header()->biBitCount, 8);
         const RGBQUAD* t = ColorTable(dib.Info());
@@ -138,10 +138,10 @@ TEST_F(TiffDecoderTest, RowsPerStripMissingMeansOneStrip) {
 TEST_F(TiffDecoderTest, LayoutsThatCannotBeShownAreRefused) {
     struct Case {
         const char* name;
-        TiffSpec spec;
+        TiffPicture pic;
     };
     auto base = [] {
-        TiffSpec s;
+        TiffPicture s;
         s.width = 4;
         s.height = 2;
         s.pixels.assign(4 * 2 * 4 * 2, 0x40);
@@ -149,35 +149,35 @@ TEST_F(TiffDecoderTest, LayoutsThatCannotBeShownAreRefused) {
     };
     std::vector<Case> cases;
     {
-        TiffSpec s = base();
+        TiffPicture s = base();
         s.bitsPerSample = 16;
         cases.push_back({"16 bits per sample", s});
     }
     {
-        TiffSpec s = base();
+        TiffPicture s = base();
         s.bitsPerSample = 4;
         s.samples = 1;
         s.photometric = PHOTOMETRIC_MINISBLACK;
         cases.push_back({"4 bits per sample", s});
     }
     {
-        TiffSpec s = base();
+        TiffPicture s = base();
         s.samples = 2;
         s.photometric = PHOTOMETRIC_MINISBLACK;
         cases.push_back({"two samples", s});
     }
     {
-        TiffSpec s = base();
+        TiffPicture s = base();
         s.separatePlanes = true;
         cases.push_back({"separate planes", s});
     }
     {
-        TiffSpec s = base();
+        TiffPicture s = base();
         s.tiled = true;
         cases.push_back({"tiled", s});
     }
     {
-        TiffSpec s = base();
+        TiffPicture s = base();
         s.samples = 4;
         s.photometric = PHOTOMETRIC_SEPARATED;
         cases.push_back({"CMYK", s});
@@ -185,7 +185,7 @@ TEST_F(TiffDecoderTest, LayoutsThatCannotBeShownAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sink.lines.clear();
-        EXPECT_FALSE(Decode(MakeTiff(c.spec)));
+        EXPECT_FALSE(Decode(MakeTiff(c.pic)));
         EXPECT_NE(sink.All().find("DecodeTiff"), std::string::npos) << sink.All();
     }
 }
@@ -228,14 +228,14 @@ TEST_F(TiffDecoderTest, DamagedFilesGiveNothing) {
 }
 
 TEST_F(TiffDecoderTest, EveryTruncationFailsCleanly) {
-    TiffSpec spec;
-    spec.width = 3;
-    spec.height = 3;
-    spec.samples = 4;
-    spec.rowsPerStrip = 1;
-    spec.compression = COMPRESSION_LZW;
-    spec.pixels.assign(3 * 3 * 4, 0x3C);
-    const std::string good = MakeTiff(spec);
+    TiffPicture pic;
+    pic.width = 3;
+    pic.height = 3;
+    pic.samples = 4;
+    pic.rowsPerStrip = 1;
+    pic.compression = COMPRESSION_LZW;
+    pic.pixels.assign(3 * 3 * 4, 0x3C);
+    const std::string good = MakeTiff(pic);
     ASSERT_TRUE(Decode(good));
     for (size_t n = 0; n < good.size(); ++n) {
         std::vector<char> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));

@@ -110,22 +110,29 @@ struct ExitCalled {
 };
 }  // namespace
 
+// A directory opens for reading on Linux but holds no arguments: it is not
+// found either, rather than read as an empty response file.
 TEST(ArgTokenizer, MissingResponseFileShowsTheBoxAndExits) {
-    host::ScriptedMessageBox box;
-    host::ScopedMessageBoxHost boxGuard(&box);
-    ScopedExitHandler exitGuard([](int code) { throw ExitCalled{code}; });
-    ArgTokenizer tokenizer("first @no/such/file.txt last");
-    EXPECT_STREQ(tokenizer.Next(), "first");
-    try {
-        tokenizer.Next();
-        FAIL() << "the program did not end";
-    } catch (const ExitCalled& e) {
-        EXPECT_EQ(e.code, 1);
+    TempDir dir;
+    for (const std::string& name : {std::string("no/such/file.txt"), dir.path()}) {
+        SCOPED_TRACE(name);
+        host::ScriptedMessageBox box;
+        host::ScopedMessageBoxHost boxGuard(&box);
+        ScopedExitHandler exitGuard([](int code) { throw ExitCalled{code}; });
+        const std::string text = "first @" + name + " last";
+        ArgTokenizer tokenizer(text.c_str());
+        EXPECT_STREQ(tokenizer.Next(), "first");
+        try {
+            tokenizer.Next();
+            FAIL() << "the program did not end";
+        } catch (const ExitCalled& e) {
+            EXPECT_EQ(e.code, 1);
+        }
+        ASSERT_EQ(box.shown.size(), 1u);
+        EXPECT_EQ(box.shown[0].text, "File not found '" + name + "'");
+        EXPECT_EQ(box.shown[0].caption, "Error");
+        EXPECT_EQ(box.shown[0].flags, host::mb::Ok | host::mb::IconWarning);
     }
-    ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0].text, "File not found 'no/such/file.txt'");
-    EXPECT_EQ(box.shown[0].caption, "Error");
-    EXPECT_EQ(box.shown[0].flags, host::mb::Ok | host::mb::IconWarning);
 }
 
 TEST(ArgTokenizer, ExitHandlerThatReturnsSkipsTheArgument) {

@@ -305,3 +305,29 @@ TEST(JitConcurrency, SharedBlitterNeverRunsRewrittenCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blitter whose buffer already holds code and then meets the refusal on a
+// new key never runs the old code for the new request.
+TEST(JitFallback, RefusalAfterCodeRanNeverRunsTheOldCode) {
+    host::CaptureDebugSink sink;
+    host::ScopedDebugSink scoped(&sink);
+    const PixelImage src = Picture(8, 8, 2);
+    DrawParams first = Effect(0), second = Effect(DrawSourceAlpha | DrawGrayscale | 3);
+    PixelImage want = Picture(8, 8, 1);
+    JitBlitter reference;
+    ASSERT_EQ(reference.Blit(want.Buffer(), nullptr, &src.Buffer(), nullptr, &second), 1);
+
+    JitBlitter blitter;
+    PixelImage scratch = Picture(8, 8, 1), got = Picture(8, 8, 1);
+    ASSERT_EQ(blitter.Blit(scratch.Buffer(), nullptr, &src.Buffer(), nullptr, &first), 1);
+    ASSERT_TRUE(blitter.RunsGeneratedCode());
+    ScopedCodeMemoryFault fault(CodeMemoryFault::NoExecute);
+    ASSERT_EQ(blitter.Blit(got.Buffer(), nullptr, &src.Buffer(), nullptr, &second), 1);
+    EXPECT_FALSE(blitter.RunsGeneratedCode());
+    EXPECT_TRUE(Same(got, want));
+    EXPECT_EQ(sink.lines.size(), 1u);
+}
+
+}  // namespace

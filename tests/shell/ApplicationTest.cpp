@@ -17,6 +17,7 @@
 #include "main/ShellSeams.h"
 #include "main/WinMain.h"
 #include "platform/DirectDrawManager.h"
+#include "platform/host/ChoiceDialog.h"
 #include "platform/host/Clock.h"
 #include "platform/host/DebugSink.h"
 #include "platform/host/HeadlessDisplay.h"
@@ -356,4 +357,20 @@ TEST_F(ProgramTest, AMissingSystemArchiveEndsWithTheErrorBox) {
     EXPECT_EQ(boxes.shown[0].caption, "Orvella Exception Error");
     EXPECT_NE(boxes.shown[0].text.find("system.saf"), std::string::npos) << boxes.shown[0].text;
     EXPECT_NE(Ini().find("[ORVELLA]"), std::string::npos);
+}
+
+TEST_F(ProgramTest, SelDriverAsksForTheDisplayDriver) {
+    host::ScriptedChoiceDialog choices;
+    host::ScopedChoiceDialog scoped(&choices);
+    choices.answers = {-1};
+    GetShellSeams().runScenario = [](const char*, int) { return 0; };
+    EXPECT_EQ(WinMain("orvella --SelDriver"), 0);
+    ASSERT_EQ(choices.shown.size(), 1u);
+    EXPECT_EQ(choices.shown[0].title, "ドライバの選択");
+    EXPECT_EQ(choices.shown[0].text, "このゲームで使用する DirectDraw のドライバを選択して下さい。");
+    EXPECT_EQ(choices.shown[0].cancel, "ｷｬﾝｾﾙ");
+    EXPECT_EQ(choices.shown[0].items, std::vector<std::string>{"Headless Display"});
+    SelectDriver = 0;  // a new process starts without it
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(choices.shown.size(), 1u) << "asked only with the switch";
 }

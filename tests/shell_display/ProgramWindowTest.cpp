@@ -35,6 +35,32 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
+// A short PCM wave (16-bit stereo, 44100 Hz) for the two interface sounds.
+std::string TinyWave() {
+    auto u32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
+    };
+    auto u16 = [](std::string& s, uint16_t v) {
+        s += static_cast<char>(v);
+        s += static_cast<char>(v >> 8);
+    };
+    const uint32_t dataBytes = 64;
+    std::string w = "RIFF";
+    u32(w, 36 + dataBytes);
+    w += "WAVEfmt ";
+    u32(w, 16);
+    u16(w, 1);
+    u16(w, 2);
+    u32(w, 44100);
+    u32(w, 44100 * 4);
+    u16(w, 4);
+    u16(w, 16);
+    w += "data";
+    u32(w, dataBytes);
+    w += std::string(dataBytes, '\0');
+    return w;
+}
+
 void Copy(const std::string& from, const std::string& to, mode_t mode) {
     WriteFile(to, ReadFile(from));
     chmod(to.c_str(), mode);
@@ -59,6 +85,8 @@ protected:
         WriteFile(dir.File("data/script/data/_start.txt"), "\r\n");
         saf::SafWriter system;
         system.AddFile("readme.txt", "system data");
+        system.AddFile("SUBMIT.WAV", TinyWave());
+        system.AddFile("CANCEL.WAV", TinyWave());
         system.WriteFile(dir.File("data/system.saf"));
     }
     void TearDown() override {
@@ -158,10 +186,17 @@ protected:
 
     void SendClose(const std::string& w) { ASSERT_TRUE(SendWindowClose(std::stoul(w))); }
 
+    void WaitGone(const char8_t* title) {
+        std::string command = std::string("xdotool search --onlyvisible --name '") +
+                              reinterpret_cast<const char*>(title) + "' 2>/dev/null | head -1";
+        for (int i = 0; i < 100 && !Shell(command).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
     // Answers the close box with Yes (Alt+Y) or No (Alt+N).
-    void Answer(bool yes) {
-        std::string box = FindWindow(reinterpret_cast<const char*>(u8"^終了$"));
-        ASSERT_FALSE(box.empty()) << "no close box";
+    void Answer(bool yes, const char8_t* caption = u8"^終了$") {
+        std::string box = FindWindow(reinterpret_cast<const char*>(caption));
+        ASSERT_FALSE(box.empty()) << "no box " << reinterpret_cast<const char*>(caption);
         Shell("xdotool windowfocus --sync " + box + " 2>/dev/null");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         Shell(yes ? "xdotool key alt+y" : "xdotool key alt+n");
@@ -182,7 +217,10 @@ TEST_F(ProgramWindowTest, F12EndsTheProgramWithCodeZero) {
     CheckWindow(w);
     Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shell("xdotool key F12");
+    // Held for a while, as a hand does: the program reads the keyboard state once a frame.
+    Shell("xdotool keydown F12");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Shell("xdotool keyup F12");
     EXPECT_EQ(WaitExit(), 0) << ReadFile(dir.File("run.log"));
     CheckSettingsWritten();
 }
@@ -192,10 +230,18 @@ TEST_F(ProgramWindowTest, ConfirmedCloseEndsTheProgramWithCodeZero) {
     std::string w = FindWindow("^Orvella$");
     ASSERT_FALSE(w.empty()) << ReadFile(dir.File("run.log"));
     CheckWindow(w);
+    // The accelerator Ctrl+Z asks before stepping back; No leaves everything.
+    Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool key ctrl+z");
+    Answer(false, u8"^確認$");
+    // While a box is up its owner takes no close request, as a disabled window would not.
+    WaitGone(u8"^確認$");
     SendClose(w);
     Answer(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(Running()) << "a declined close keeps the program running";
+    WaitGone(u8"^終了$");
     SendClose(w);
     Answer(true);
     EXPECT_EQ(WaitExit(), 0) << ReadFile(dir.File("run.log"));

@@ -78,6 +78,8 @@ TEST_F(RealFontTest, FaceMetricsKeepTheEm) {
     EXPECT_EQ(face->Advance(U'a'), 16);
     EXPECT_EQ(face->Advance(U'ｱ'), 16);
     EXPECT_EQ(Fonts().Open("ＭＳ ゴシック", 0), nullptr);
+    EXPECT_EQ(Fonts().Open("ＭＳ ゴシック", 4097), nullptr);
+    EXPECT_NE(Fonts().Open("ＭＳ ゴシック", 4096), nullptr);
 }
 
 TEST_F(RealFontTest, CharactersTheFaceLacksComeFromAnother) {

@@ -17,6 +17,9 @@ namespace host {
 namespace {
 
 constexpr size_t kMaxFaceNameBytes = 31;
+// Sizes come from scripts and settings: an absurd one gives no face rather
+// than glyph bitmaps of gigabytes.
+constexpr int32_t kMaxPixelHeight = 4096;
 
 bool Convert(const char* to, const char* from, const std::string& in, std::string& out) {
     out.clear();
@@ -360,7 +363,7 @@ std::vector<std::string> FreeTypeRasterizer::Catalogue() {
 }
 
 std::unique_ptr<FontFace> FreeTypeRasterizer::Open(const std::string& faceName, int32_t pixelHeight) {
-    if (!Ready() || pixelHeight < 1) return nullptr;
+    if (!Ready() || pixelHeight < 1 || pixelHeight > kMaxPixelHeight) return nullptr;
     PatternPtr font(impl_->Resolve(faceName));
     if (!font.p) return nullptr;
     auto face = std::make_unique<FreeTypeFace>(impl_, font.p, pixelHeight);

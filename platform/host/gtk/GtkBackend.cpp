@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/host/ChoiceDialog.h"
 #include "platform/host/Display.h"
 #include "platform/host/MessageBoxHost.h"
 #include "platform/host/TextConvert.h"
@@ -765,8 +766,39 @@ public:
     }
 };
 
+// A list to choose from, as a GTK dialog with a combo box.
+class GtkChoiceDialog : public ChoiceDialog {
+public:
+    int Choose(const std::string& title, const std::string& text, const std::vector<std::string>& items,
+               const std::string& ok, const std::string& cancel) override {
+        GtkWidget* dialog = gtk_dialog_new();
+        gtk_window_set_title(GTK_WINDOW(dialog), Utf8FromCp932(title).c_str());
+        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+        GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+        gtk_container_set_border_width(GTK_CONTAINER(area), 12);
+        gtk_box_set_spacing(GTK_BOX(area), 8);
+        gtk_container_add(GTK_CONTAINER(area), gtk_label_new(Utf8FromCp932(text).c_str()));
+        GtkWidget* combo = gtk_combo_box_text_new();
+        for (const auto& item : items)
+            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), Utf8FromCp932(item).c_str());
+        if (!items.empty()) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
+        gtk_container_add(GTK_CONTAINER(area), combo);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), Utf8FromCp932(ok).c_str(), GTK_RESPONSE_OK);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), Utf8FromCp932(cancel).c_str(), GTK_RESPONSE_CANCEL);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        gtk_widget_show_all(dialog);
+        int r = gtk_dialog_run(GTK_DIALOG(dialog));
+        int chosen = r == GTK_RESPONSE_OK ? gtk_combo_box_get_active(GTK_COMBO_BOX(combo)) : -1;
+        gtk_widget_destroy(dialog);
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        return chosen;
+    }
+};
+
 GtkDisplay* display = nullptr;
 GtkMessageBox* boxes = nullptr;
+GtkChoiceDialog* choices = nullptr;
 
 }  // namespace
 
@@ -779,14 +811,19 @@ bool Install(int* argc, char*** argv, std::string& error) {
     g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", nullptr, nullptr);
     display = new GtkDisplay;
     boxes = new GtkMessageBox;
+    choices = new GtkChoiceDialog;
     SetDisplay(display);
     SetMessageBoxHost(boxes);
+    SetChoiceDialog(choices);
     return true;
 }
 
 void Uninstall() {
     SetDisplay(nullptr);
     SetMessageBoxHost(nullptr);
+    SetChoiceDialog(nullptr);
+    delete choices;
+    choices = nullptr;
     delete display;
     delete boxes;
     display = nullptr;
