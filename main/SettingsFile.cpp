@@ -7,6 +7,7 @@
 #include "foundation/Cp932.h"
 #include "foundation/GameSettings.h"
 #include "platform/host/ProgramDirectory.h"
+#include "sound/SoundSystem.h"
 
 const char kSettingsSection[] = "ORVELLA";
 
@@ -83,9 +84,9 @@ std::string ReadSettings(const host::IniFile& ini) {
     SoundFreq = freq < 0 ? 0 : freq;
     int priority = Number(ini, "SoundPriority", "0");
     SoundPriority = priority < 0 ? 0 : priority;
-    // Seconds of sound per stream buffer: at least one, at most 60.
+    // Seconds of sound per stream buffer, within what the sound system holds.
     int stream = Number(ini, "StreamSize", "4");
-    StreamSize = stream < 0 ? 4 : Clamp(stream, 1, 60);
+    StreamSize = stream < 0 ? 4 : Clamp(stream, 1, kMaxStreamSize);
     int wait = Number(ini, "MessageWait", "2");
     MessageWait = wait < 0 ? 2 : Clamp(wait, 0, 3);
     int messageSkip = Number(ini, "MessageSkip", "3");

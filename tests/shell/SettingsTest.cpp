@@ -71,7 +71,7 @@ TEST(Settings, ValuesAndTheirRules) {
         {"SoundPriority=-1", [] { return int(SoundPriority); }, 0},
         {"StreamSize=-1", [] { return int(StreamSize); }, 4},
         {"StreamSize=0", [] { return int(StreamSize); }, 1},
-        {"StreamSize=1000", [] { return int(StreamSize); }, 60},
+        {"StreamSize=1000", [] { return int(StreamSize); }, 30},
         {"MessageWait=-1", [] { return int(MessageWait); }, 2},
         {"MessageWait=9", [] { return int(MessageWait); }, 3},
         {"MessageSkip=-7", [] { return int(MessageSkip); }, 3},
