@@ -35,6 +35,7 @@ public:
         return got;
     }
     int64_t Seek(int64_t offset, int origin) override {
+        if (seekFails) return -1;
         const int64_t base = origin == 0 ? 0 : (origin == 1 ? static_cast<int64_t>(position_) : GetSize());
         if (base + offset < 0 || base + offset > static_cast<int64_t>(bytes_.size())) return -1;
         position_ = static_cast<size_t>(base + offset);
@@ -45,6 +46,7 @@ public:
 
     long reads = 0;
     size_t failFrom = SIZE_MAX;
+    bool seekFails = false;
 
 private:
     std::string bytes_;
@@ -91,6 +93,15 @@ TEST_F(SoundTest, AFailingReadEndsTheStreamLoopingOrNot) {
         EXPECT_LT(source->reads, 1000);
         source->Release();
     }
+}
+
+TEST_F(SoundTest, AStreamThatCannotSeekHasNoLengthAndDoesNotOpen) {
+    ASSERT_EQ(Start(Params()), 0);
+    auto* source = new FailingByteSource(soundgen::MakeOggVorbis(2, kRate, 3 * kSegmentFrames));
+    source->seekFails = true;
+    SoundStream* stream = NewOggSoundStream(source);
+    EXPECT_EQ(stream->Open("fixed.ogg"), 0);
+    stream->Release();
 }
 
 TEST_F(SoundTest, AMonoStreamAtFullVolumeGivesItsSamplesOnBothSides) {
