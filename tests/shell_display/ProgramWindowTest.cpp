@@ -186,10 +186,17 @@ protected:
 
     void SendClose(const std::string& w) { ASSERT_TRUE(SendWindowClose(std::stoul(w))); }
 
+    void WaitGone(const char8_t* title) {
+        std::string command = std::string("xdotool search --onlyvisible --name '") +
+                              reinterpret_cast<const char*>(title) + "' 2>/dev/null | head -1";
+        for (int i = 0; i < 100 && !Shell(command).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
     // Answers the close box with Yes (Alt+Y) or No (Alt+N).
-    void Answer(bool yes) {
-        std::string box = FindWindow(reinterpret_cast<const char*>(u8"^終了$"));
-        ASSERT_FALSE(box.empty()) << "no close box";
+    void Answer(bool yes, const char8_t* caption = u8"^終了$") {
+        std::string box = FindWindow(reinterpret_cast<const char*>(caption));
+        ASSERT_FALSE(box.empty()) << "no box " << reinterpret_cast<const char*>(caption);
         Shell("xdotool windowfocus --sync " + box + " 2>/dev/null");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         Shell(yes ? "xdotool key alt+y" : "xdotool key alt+n");
@@ -223,10 +230,18 @@ TEST_F(ProgramWindowTest, ConfirmedCloseEndsTheProgramWithCodeZero) {
     std::string w = FindWindow("^Orvella$");
     ASSERT_FALSE(w.empty()) << ReadFile(dir.File("run.log"));
     CheckWindow(w);
+    // The accelerator Ctrl+Z asks before stepping back; No leaves everything.
+    Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool key ctrl+z");
+    Answer(false, u8"^確認$");
+    // While a box is up its owner takes no close request, as a disabled window would not.
+    WaitGone(u8"^確認$");
     SendClose(w);
     Answer(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(Running()) << "a declined close keeps the program running";
+    WaitGone(u8"^終了$");
     SendClose(w);
     Answer(true);
     EXPECT_EQ(WaitExit(), 0) << ReadFile(dir.File("run.log"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,16 @@ TEST_F(BranchTableTest, DefaultLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(Pick(c.key), c.label);
+    }
+    // Keys beyond the default lines on either side have none.
+    for (int key : {20, -21, INT32_MIN}) {
+        SCOPED_TRACE(key);
+        try {
+            group.SelectBranch(key);
+            ADD_FAILURE() << "no error";
+        } catch (const TextScript::ScriptError2& e) {
+            EXPECT_EQ(std::string(e.text), "分岐の番号が範囲を超えています。[" + std::to_string(key) + "]");
+        }
     }
 }
 
@@ -225,6 +236,7 @@ TEST_F(BranchTableTest, IvgJumpsAndItsErrorsNameTheNode) {
         // Key 99 has neither a rule nor a default line.
         EXPECT_STREQ(e.Message, "分岐の番号が範囲を超えています。[99]");
         EXPECT_EQ(e.Line, 9);
+        EXPECT_STREQ(e.Source, "test.txt");
     }
     EXPECT_NE(ScriptVariables.Find(ScriptVariable::kNumber, "HIDDEN"), nullptr);
     EXPECT_EQ(run.Trace(),

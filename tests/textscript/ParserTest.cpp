@@ -65,6 +65,9 @@ TEST_F(ParserTest, StatementsBuildTheirNodes) {
          ScriptText(u8"\n\nあ\n"),
          {"PAGE #1 @3", "MESSAGE " + Sjis(u8"あ") + " @4", "RETURN @4"}},
         {"comment at the end of the text", ScriptText(u8".DOF\n＃ end"), {"DOF @2", "PAGE #1 @2", "RETURN @2"}},
+        {"a number sign comment after two slashes is dropped",
+         ScriptText(u8".CHR a // ＃x\n"),
+         {"CHR A @2", "RETURN @2"}},
         {"header skipped", WithHeader(".DOF\r\n"), {"DOF @2", "RETURN @2"}},
     };
     for (const Case& c : cases) {
@@ -149,6 +152,34 @@ TEST_F(ParserTest, SyntaxErrorsReportTheirMessages) {
         // The debugger line carries -1 in place of the line.
         EXPECT_EQ(debug.All(), std::string("test.txt(-1): ") + c.message + "\n");
     }
+}
+
+TEST_F(ParserTest, EachKeywordExpectsItsOwnArguments) {
+    // What each command accepts right after its keyword, shown by the
+    // message for a token that none of them accepts there.
+    struct Case {
+        std::vector<const char*> keywords;
+        const char* expecting;
+    } cases[] = {
+        {{"SEL", "GRP", "CHR", "CHL", "LGR", "WAV", "VOI", "JMP", "RJP", "PJP", "PST", "RSP", "RST",
+          "RSX", "SFS", "DON", "IVG", "SSL", "DGR", "LAB", "FLS", "S1A", "S1B", "S2A", "S2B"},
+         "IDENTIFIER"},
+        {{"END", "END1", "END2"}, "IDENTIFIER or NL"},
+        {{"RMS", "CLM"}, "MESSAGE"},
+        {{"S1M", "S2M", "DOF", "TOF", "SED"}, "NL"},
+    };
+    size_t total = 0;
+    for (const Case& c : cases) {
+        for (const char* keyword : c.keywords) {
+            SCOPED_TRACE(keyword);
+            ++total;
+            ScriptStateGroup group;
+            ExceptionHandle e = CompileFailure(group, std::string("\r\n.") + keyword + " =\r\n");
+            EXPECT_EQ(std::string(e.Message), std::string("parse error, unexpected '=', expecting ") + c.expecting);
+            EXPECT_EQ(e.Line, 2);
+        }
+    }
+    EXPECT_EQ(total, 35u);
 }
 
 TEST_F(ParserTest, LexerErrorsAreCompileErrors) {

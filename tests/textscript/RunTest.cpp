@@ -185,21 +185,37 @@ TEST_F(RunTest, RuntimeErrorsNameTheNodeLine) {
     EXPECT_NE(ScriptVariables.Find(ScriptVariable::kNumber, "FLAG"), nullptr);
 }
 
+TEST_F(RunTest, ErrorTextOfAnOverlongLabelIsBounded) {
+    std::string label(1023, 'L');  // the longest word a line can hold
+    Load("\n.JMP " + label + "\n");
+    ExceptionHandle e = RunFailure(-1);
+    // The error's own text holds 1023 bytes, the error record's 255.
+    std::string text = ("ラベルが見つかりません。[" + label + "]").substr(0, 1023);
+    EXPECT_EQ(std::string(e.Message), text.substr(0, 255));
+    EXPECT_EQ(e.Line, 3);
+    EXPECT_STREQ(e.Source, "test.txt");
+    EXPECT_EQ(debug.All(), "test.txt(3): Runtime Error: " + text + "\n");
+}
+
 TEST_F(RunTest, VariableCommands) {
     Load(".PST ab = 5\n.PST Ac = 6\n.PST b = 7\n.PST x = 8\n.RST a\n.PST b + 2147483647\n.PST x - 10\n");
     ScriptVariables.SetNumber("c", 9);
+    ScriptVariables.SetNumber("az", 4);  // a name in lower case, as a save file may hold it
     ASSERT_EQ(group.Run(-1), RunEnded);
     EXPECT_EQ(Var("AB"), 0);
     EXPECT_EQ(Var("AC"), 0);
+    EXPECT_EQ(Var("AZ"), 0);
     EXPECT_EQ(Var("B"), static_cast<int32_t>(7u + 2147483647u));  // wraps
     EXPECT_EQ(Var("X"), -2);
     EXPECT_EQ(Var("C"), 9);
 
     RecordingGroup other;
     Compile(other, ".PST ab = 5\n.PST b = 7\n.PST cc = 8\n.RSX b\n.RSP new\n.PST m = 2147483648\n.PST m - 1\n");
+    ScriptVariables.SetNumber("bq", 6);
     ASSERT_EQ(other.Run(-1), RunEnded);
     EXPECT_EQ(Var("AB"), 0);
     EXPECT_EQ(Var("B"), 7);
+    EXPECT_EQ(Var("BQ"), 6);
     EXPECT_EQ(Var("CC"), 0);
     EXPECT_EQ(Var("NEW"), 0);
     EXPECT_EQ(Var("M"), INT32_MAX);
