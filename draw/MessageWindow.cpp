@@ -238,16 +238,17 @@ void TickClose(ACT* task) {
     }
 }
 
-}  // namespace
-
-int MessageWindowOpenTask(ACT* task, unsigned message, uintptr_t, uintptr_t) {
+// Both effect tasks: made and ticked by their own steps, their state freed
+// when the task goes.
+template <void (*Create)(ACT*), void (*Tick)(ACT*)>
+int EffectTask(ACT* task, unsigned message) {
     switch (static_cast<ActMessage>(message)) {
         case ActMessage::Create:
             task->work = nullptr;
-            CreateOpen(task);
+            Create(task);
             break;
         case ActMessage::Tick:
-            TickOpen(task);
+            Tick(task);
             break;
         case ActMessage::Destroy:
             FreeState(task);
@@ -258,22 +259,14 @@ int MessageWindowOpenTask(ACT* task, unsigned message, uintptr_t, uintptr_t) {
     return 1;
 }
 
+}  // namespace
+
+int MessageWindowOpenTask(ACT* task, unsigned message, uintptr_t, uintptr_t) {
+    return EffectTask<CreateOpen, TickOpen>(task, message);
+}
+
 int MessageWindowCloseTask(ACT* task, unsigned message, uintptr_t, uintptr_t) {
-    switch (static_cast<ActMessage>(message)) {
-        case ActMessage::Create:
-            task->work = nullptr;
-            CreateClose(task);
-            break;
-        case ActMessage::Tick:
-            TickClose(task);
-            break;
-        case ActMessage::Destroy:
-            FreeState(task);
-            break;
-        default:
-            break;
-    }
-    return 1;
+    return EffectTask<CreateClose, TickClose>(task, message);
 }
 
 MessageWindow::MessageWindow(int32_t w, int32_t h, int32_t left, int32_t right, int32_t top, int32_t bottom) {

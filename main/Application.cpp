@@ -9,6 +9,7 @@
 #include "foundation/FrameStep.h"
 #include "foundation/GameSettings.h"
 #include "foundation/Rect.h"
+#include "foundation/ShellHelpers.h"
 #include "foundation/ShellState.h"
 #include "main/CommandLine.h"
 #include "main/DriverDialog.h"

@@ -1,7 +1,5 @@
 #include "main/ShellFrameStep.h"
 
-#include <cstdio>
-
 #include "foundation/ACT.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/GameSettings.h"
@@ -12,6 +10,8 @@
 #include "platform/Window.h"
 #include "platform/host/Clock.h"
 #include "platform/host/Display.h"
+#include "sound/SoundChannel.h"
+#include "sound/SoundSystem.h"
 
 int FrameSkipReload = 0;
 int FrameSkipCountdown = 0;
@@ -119,11 +119,12 @@ int QuitKeyTask(ACT* task, unsigned message, uintptr_t arg1, uintptr_t arg2) {
     return static_cast<int>(message);
 }
 
-int FileExists(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return 0;
-    std::fclose(f);
-    return 1;
+int32_t VolumeToAttenuation(int32_t level) {
+    return LevelToAttenuation(level);
+}
+
+void StopAllSounds() {
+    for (int channel = 0; channel < 4; ++channel) StopChannel(channel);
 }
 
 void SelectCursorShape(int index) {

@@ -39,8 +39,10 @@ int QuitKeyTask(ACT* task, unsigned message, uintptr_t arg1, uintptr_t arg2);
 // Raises the orderly quit (an ExceptionHandle of type 1).
 [[noreturn]] void RaiseOrderlyQuit();
 
-// 1 when the file opens for reading.
-int FileExists(const char* path);
+// Level 0-255 to attenuation in hundredths of a decibel (the sound system's own).
+int32_t VolumeToAttenuation(int32_t level);
+// Stops channels 0 to 3.
+void StopAllSounds();
 
 void SelectCursorShape(int index);
 extern int CursorShape;

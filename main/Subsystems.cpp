@@ -76,10 +76,8 @@ ShellSeams DefaultShellSeams() {
             LoadSoundSlot(slot, data.get(), size);
         }
     };
-    s.setMasterVolume = [] { SetMasterVolume(LevelToAttenuation(Settings.MainVolume * 255 / 100)); };
-    s.stopAllSounds = [] {
-        for (int channel = 0; channel < 4; ++channel) StopChannel(channel);
-    };
+    s.setMasterVolume = [] { SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100)); };
+    s.stopAllSounds = StopAllSounds;
     s.createRootObject = [] {
         if (!RootObject) RootObject = new RootWindowObject;
         WindowView& view = RootObject->View();

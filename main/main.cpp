@@ -3,6 +3,8 @@
 
 #include "main/CommandLine.h"
 #include "main/WinMain.h"
+#include "platform/host/ProgramDirectory.h"
+#include "platform/host/fonts/FreeTypeRasterizer.h"
 #include "platform/host/gtk/GtkBackend.h"
 #include "platform/host/sdl/SdlAudioDevice.h"
 
@@ -14,6 +16,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     host::sdl::InstallSdlAudio();
+    // The text drawing and the settings' font list both need the faces; the
+    // alias file beside the program maps the face names the game asks for.
+    const std::string aliases = host::ProgramDirectory() + "resources/fonts.conf";
+    host::FreeTypeRasterizer& fonts = host::InstallFreeTypeRasterizer(aliases);
+    if (!fonts.Ready())
+        std::fprintf(stderr, "orvella: no fonts: FreeType or fontconfig could not be started\n");
+    else if (!fonts.AliasesLoaded())
+        std::fprintf(stderr, "orvella: %s: the font aliases could not be loaded\n", aliases.c_str());
     int result = WinMain(commandLine);
     host::gtk::Uninstall();
     return result;

@@ -4,9 +4,9 @@
 
 namespace host {
 
-// The installed outline fonts with Japanese glyphs and fixed-pitch (or
-// dual-width) spacing, by family name (the Japanese name where the font has
-// one), in CP932, sorted and without repeats. Vertical faces ('@') are left out.
+// The fonts the settings offer: the catalogue of the installed rasteriser
+// (CP932 names of fixed-pitch Japanese faces, at most 31 bytes each, without
+// repeats). Empty while no rasteriser is installed.
 std::vector<std::string> ListFixedPitchJapaneseFonts();
 
 }  // namespace host

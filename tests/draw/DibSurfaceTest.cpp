@@ -314,6 +314,64 @@ TEST(DibSurfaceTest, ClipAndClipHelpers) {
     EXPECT_EQ(ssrc.left, 0);
 }
 
+// Stretched pairs cut at the source's bounds and at the clip, on plain and
+// mirrored axes: a mirrored axis pairs the destination's first edge with the
+// source's last, a source edge beyond the bounds moves the destination by
+// d x destination size / source size (one more at the far edge), and a clip
+// moves the source by whole steps and leaves the rest as the start fraction.
+TEST(DibSurfaceTest, StretchClippingTable) {
+    struct Case {
+        const char* name;
+        RECT clip, dst, src;
+        RECT wantDst, wantSrc;
+        uint32_t xFraction, yFraction;
+    } cases[] = {
+        {"source left of the bounds", {0, 0, 10, 8}, {0, 0, 8, 1}, {-2, 0, 2, 1}, {4, 0, 8, 1}, {0, 0, 2, 1}, 0, 0},
+        {"source right of the bounds", {0, 0, 10, 8}, {0, 0, 8, 1}, {2, 0, 6, 1}, {0, 0, 3, 1}, {2, 0, 4, 1}, 0, 0},
+        {"clip on the right", {0, 0, 5, 8}, {0, 0, 8, 1}, {0, 0, 4, 1}, {0, 0, 5, 1}, {0, 0, 3, 1}, 0, 0},
+        {"mirrored, clip on the left",
+         {1, 0, 10, 8},
+         {0, 0, 4, 1},
+         {2, 0, 0, 1},
+         {1, 0, 4, 1},
+         {0, 0, 2, 1},
+         0x80000000u,
+         0},
+        {"mirrored, last edge left of the bounds",
+         {0, 0, 10, 8},
+         {0, 0, 8, 1},
+         {2, 0, -2, 1},
+         {0, 0, 3, 1},
+         {0, 0, 2, 1},
+         0,
+         0},
+        {"mirrored, first edge right of the bounds",
+         {0, 0, 10, 8},
+         {0, 0, 8, 1},
+         {6, 0, 2, 1},
+         {4, 0, 8, 1},
+         {2, 0, 4, 1},
+         0,
+         0},
+        {"source above the bounds", {0, 0, 10, 8}, {0, 0, 1, 8}, {0, -2, 1, 2}, {0, 4, 1, 8}, {0, 0, 1, 2}, 0, 0},
+        {"clip at the top", {0, 3, 10, 8}, {0, 0, 1, 4}, {0, 0, 1, 2}, {0, 3, 1, 4}, {0, 1, 1, 2}, 0, 0x80000000u},
+    };
+    DibSurface s(32);
+    ASSERT_TRUE(s.Create(10, 8));
+    const RECT bounds{0, 0, 4, 4};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.SetClip(&c.clip);
+        RECT dst = c.dst, src = c.src;
+        StretchStep step;
+        ASSERT_TRUE(s.ClipStretchBlit(&dst, &src, &bounds, &step));
+        EXPECT_TRUE(dst == c.wantDst) << dst.left << "," << dst.top << "," << dst.right << "," << dst.bottom;
+        EXPECT_TRUE(src == c.wantSrc) << src.left << "," << src.top << "," << src.right << "," << src.bottom;
+        EXPECT_EQ(step.xFraction, c.xFraction);
+        EXPECT_EQ(step.yFraction, c.yFraction);
+    }
+}
+
 TEST(DibSurfaceTest, MirroredSourcePartlyOutsideShowsAtTheMatchingEdge) {
     DibSurface src(32), dst(32);
     ASSERT_TRUE(src.Create(4, 1));

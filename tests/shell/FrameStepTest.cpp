@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/ScriptException.h"
+#include "foundation/ShellHelpers.h"
 #include "foundation/Waits.h"
 
 namespace {
@@ -247,4 +248,16 @@ TEST(Stopwatch, ElapsedAcrossTheClockWrap) {
     EXPECT_EQ(w.HasElapsed(0x20), 1);
     EXPECT_EQ(w.HasElapsed(0x21), 0);
     host::SetClock(nullptr);
+}
+
+TEST(ShellHelpers, MoveRectToKeepsTheSize) {
+    Rect r = MoveRectTo(Rect{10, 20, 110, 70}, -5, 3);
+    EXPECT_EQ(r.left, -5);
+    EXPECT_EQ(r.top, 3);
+    EXPECT_EQ(r.right, 95);
+    EXPECT_EQ(r.bottom, 53);
+    EXPECT_EQ(FileExists("/nonexistent/file"), 0);
+    EXPECT_EQ(FileExists("/proc/self/exe"), 1);
+    EXPECT_EQ(VolumeToAttenuation(255), 0);
+    EXPECT_LT(VolumeToAttenuation(127), 0);
 }

@@ -8,6 +8,7 @@
 #include "draw/GraphicsEnv.h"
 #include "draw/TextFont.h"
 #include "draw/TextRender.h"
+#include "platform/host/FontList.h"
 #include "platform/host/fonts/FreeTypeRasterizer.h"
 
 namespace {
@@ -67,6 +68,16 @@ TEST_F(RealFontTest, CatalogueOfFixedPitchJapaneseFaces) {
     std::vector<std::string> sorted = names;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "no repeats";
+}
+
+// The settings offer the faces the text drawing opens, the game's default
+// "ＭＳ 明朝" among them; with no rasteriser there is nothing to offer.
+TEST_F(RealFontTest, SettingsFontListIsTheCatalogue) {
+    const std::vector<std::string> offered = host::ListFixedPitchJapaneseFonts();
+    EXPECT_EQ(offered, Fonts().Catalogue());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "ＭＳ 明朝"), offered.end());
+    host::ScopedFontRasterizer none(nullptr);
+    EXPECT_TRUE(host::ListFixedPitchJapaneseFonts().empty());
 }
 
 TEST_F(RealFontTest, FaceMetricsKeepTheEm) {
