@@ -126,11 +126,11 @@ host::WindowId Window::Create(const char* className, const char* title, const ho
                               const host::MenuDescription* menu, int64_t param) {
     std::string cls = className ? className : "DefaultWindowClass";
     if (!IsWindowClassRegistered(cls)) return 0;
-    host::WindowSpec spec;
-    spec.title = title ? title : "";
-    spec.rect = clientRect;
-    spec.menu = menu;
-    host::WindowId id = host::GetDisplay().CreateWindow(spec);
+    host::WindowParams wp;
+    wp.title = title ? title : "";
+    wp.rect = clientRect;
+    wp.menu = menu;
+    host::WindowId id = host::GetDisplay().CreateWindow(wp);
     hwnd = id;
     if (id) HandleMessage(host::MsgCreate, 0, param);
     return hwnd;

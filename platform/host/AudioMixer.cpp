@@ -54,76 +54,118 @@ inline void Fetch(const uint8_t* d, size_t frame, float& l, float& r) {
     }
 }
 
-template <int Channels, int Bits>
+// How a kernel puts its samples into the accumulator: the first buffer of a
+// mix stores them (nothing is there yet, so no clearing pass is needed),
+// every later one adds. Storing v gives the sum 0 + v up to the sign of a
+// zero, which the conversion to 16 bits does not see.
+enum class Into { Store, Add };
+
+template <Into M>
+inline void Put(float* a, float v) {
+    if constexpr (M == Into::Store)
+        *a = v;
+    else
+        *a += v;
+}
+
+template <int Channels, int Bits, Into M>
 inline void MixOne(const uint8_t* d, uint32_t idx, uint32_t next, float frac, float gl, float gr, float* acc) {
     float l, r, l1, r1;
     Fetch<Channels, Bits>(d, idx, l, r);
     Fetch<Channels, Bits>(d, next, l1, r1);
     // A fraction of 0 gives the sample itself.
-    acc[0] += (l + (l1 - l) * frac) * gl;
-    acc[1] += (r + (r1 - r) * frac) * gr;
+    Put<M>(acc, (l + (l1 - l) * frac) * gl);
+    Put<M>(acc + 1, (r + (r1 - r) * frac) * gr);
 }
 
 constexpr float kFraction = 1.0f / 4294967296.0f;
 
 #ifdef __SSE2__
-// Four 16-bit frames (stereo: L R L R L R L R; mono: M M M M) as two vectors
-// of floats in output order (L R L R), the mono samples doubled.
-template <int Channels>
-inline void Load4(const uint8_t* p, __m128& lo, __m128& hi) {
-    __m128i x;
-    if constexpr (Channels == 2) {
-        x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    } else {
-        x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        x = _mm_unpacklo_epi16(x, x);
-    }
-    lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
-    hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16));
+template <Into M>
+inline void Put4(float* a, __m128 v) {
+    if constexpr (M == Into::Store)
+        _mm_storeu_ps(a, v);
+    else
+        _mm_storeu_ps(a, _mm_add_ps(_mm_loadu_ps(a), v));
+}
+
+// The low and the high four 16-bit lanes, widened to 32 bits.
+inline __m128i Low32(__m128i x) {
+    return _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+}
+inline __m128i High32(__m128i x) {
+    return _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
 }
 
 // Equal rates: frames base ... base + run - 1, four at a time. Returns the
 // frames done.
-template <int Channels>
+template <int Channels, Into M>
 size_t MixEqual16(const uint8_t* d, size_t base, size_t run, float gl, float gr, float* a) {
     const __m128 g = _mm_setr_ps(gl, gr, gl, gr);
     size_t k = 0;
     for (; k + 4 <= run; k += 4) {
-        __m128 lo, hi;
-        Load4<Channels>(d + (base + k) * Channels * 2, lo, hi);
-        _mm_storeu_ps(a + 2 * k, _mm_add_ps(_mm_loadu_ps(a + 2 * k), _mm_mul_ps(lo, g)));
-        _mm_storeu_ps(a + 2 * k + 4, _mm_add_ps(_mm_loadu_ps(a + 2 * k + 4), _mm_mul_ps(hi, g)));
+        const uint8_t* p = d + (base + k) * Channels * 2;
+        __m128i x;
+        if constexpr (Channels == 2) {
+            x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        } else {
+            x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            x = _mm_unpacklo_epi16(x, x);
+        }
+        Put4<M>(a + 2 * k, _mm_mul_ps(_mm_cvtepi32_ps(Low32(x)), g));
+        Put4<M>(a + 2 * k + 4, _mm_mul_ps(_mm_cvtepi32_ps(High32(x)), g));
     }
     return k;
 }
 
-// Doubled rate: source frames k and k + 1 give four output frames (each
-// frame, then the midpoint towards the next). Reads stay below frames.
-// Returns the source frames done.
-template <int Channels>
-size_t MixDouble16(const uint8_t* d, size_t base, size_t pairs, size_t frames, float gl, float gr, float* a) {
-    const __m128 g = _mm_setr_ps(gl, gr, gl, gr);
-    const __m128 half = _mm_set1_ps(0.5f);
+// Doubled rate: source frames k ... k + 3 and the one after give eight output
+// frames (each frame, then the midpoint towards the next). The midpoint
+// (a + b) / 2 * g is taken as (a + b) * (g / 2): the sum is exact in integers
+// and halving the gain is exact, so the product rounds as the float midpoint
+// times the gain does. Pair k + 3 interpolates towards frame k + 4, which the
+// caller's run guarantees to lie inside the buffer. Returns the source
+// frames done.
+template <int Channels, Into M>
+size_t MixDouble16(const uint8_t* d, size_t base, size_t pairs, float gl, float gr, float* a) {
+    const __m128 g = _mm_setr_ps(gl, gr, 0.5f * gl, 0.5f * gr);
     size_t k = 0;
-    for (; k + 2 <= pairs && base + k + 3 < frames; k += 2) {
-        __m128 cur, later;
-        Load4<Channels>(d + (base + k) * Channels * 2, cur, later);
-        const __m128 next = _mm_shuffle_ps(cur, later, _MM_SHUFFLE(1, 0, 3, 2));
-        const __m128 mid = _mm_mul_ps(_mm_add_ps(cur, next), half);
+    for (; k + 4 <= pairs; k += 4) {
+        const uint8_t* p = d + (base + k) * Channels * 2;
         float* o = a + 4 * k;
-        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_movelh_ps(cur, mid), g)));
-        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_movehl_ps(mid, cur), g)));
+        __m128i f0, f1, f2, f3;  // frame, midpoint sum: L R L R (mono: M M S S)
+        if constexpr (Channels == 2) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+            const __m128i c0 = Low32(x), c1 = High32(x);
+            const __m128i s0 = _mm_add_epi32(c0, Low32(y)), s1 = _mm_add_epi32(c1, High32(y));
+            f0 = _mm_unpacklo_epi64(c0, s0);
+            f1 = _mm_unpackhi_epi64(c0, s0);
+            f2 = _mm_unpacklo_epi64(c1, s1);
+            f3 = _mm_unpackhi_epi64(c1, s1);
+        } else {
+            const __m128i c = Low32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+            const __m128i s = _mm_add_epi32(c, Low32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2))));
+            const __m128i t0 = _mm_unpacklo_epi32(c, s), t1 = _mm_unpackhi_epi32(c, s);
+            f0 = _mm_unpacklo_epi32(t0, t0);
+            f1 = _mm_unpackhi_epi32(t0, t0);
+            f2 = _mm_unpacklo_epi32(t1, t1);
+            f3 = _mm_unpackhi_epi32(t1, t1);
+        }
+        Put4<M>(o, _mm_mul_ps(_mm_cvtepi32_ps(f0), g));
+        Put4<M>(o + 4, _mm_mul_ps(_mm_cvtepi32_ps(f1), g));
+        Put4<M>(o + 8, _mm_mul_ps(_mm_cvtepi32_ps(f2), g));
+        Put4<M>(o + 12, _mm_mul_ps(_mm_cvtepi32_ps(f3), g));
     }
     return k;
 }
 #endif
 
 // Mixes from a 32.32 frame position; returns false when a one-shot buffer ran
-// off its end (the position is then left at 0). Runs of frames whose
-// neighbour lies inside the buffer go through tight loops (the compiler
-// vectorises those of equal and doubled rates); only the last frame of the
+// off its end (the position is then left at 0, and a storing pass has
+// cleared the frames it did not reach). Runs of frames whose neighbour lies
+// inside the buffer go through tight loops; only the last frame of the
 // buffer takes the careful way round the end.
-template <int Channels, int Bits>
+template <int Channels, int Bits, Into M>
 bool MixFrames(const uint8_t* d, uint32_t frames, bool loop, uint64_t& position, uint64_t step, float gl, float gr,
                float* acc, size_t count) {
     const uint64_t end = static_cast<uint64_t>(frames) << 32;
@@ -143,21 +185,21 @@ bool MixFrames(const uint8_t* d, uint32_t frames, bool loop, uint64_t& position,
             if (step == (1ull << 32) && frac0 == 0) {
                 size_t k = 0;
 #ifdef __SSE2__
-                if constexpr (Bits == 16) k = MixEqual16<Channels>(d, base, run, gl, gr, a);
+                if constexpr (Bits == 16) k = MixEqual16<Channels, M>(d, base, run, gl, gr, a);
 #endif
                 for (; k < run; ++k) {
                     float l, r;
                     Fetch<Channels, Bits>(d, base + k, l, r);
-                    a[2 * k] += l * gl;
-                    a[2 * k + 1] += r * gr;
+                    Put<M>(a + 2 * k, l * gl);
+                    Put<M>(a + 2 * k + 1, r * gr);
                 }
             } else if (step == (1ull << 31) && (frac0 & 0x7FFFFFFFu) == 0) {
                 // Twice the buffer's rate (22050 on 44100): each source frame,
                 // then the midpoint towards the next.
                 size_t left = run;
                 if (frac0 != 0) {
-                    MixOne<Channels, Bits>(d, static_cast<uint32_t>(base), static_cast<uint32_t>(base + 1), 0.5f, gl,
-                                           gr, a);
+                    MixOne<Channels, Bits, M>(d, static_cast<uint32_t>(base), static_cast<uint32_t>(base + 1), 0.5f, gl,
+                                              gr, a);
                     a += 2;
                     ++base;
                     --left;
@@ -165,25 +207,25 @@ bool MixFrames(const uint8_t* d, uint32_t frames, bool loop, uint64_t& position,
                 const size_t pairs = left / 2;
                 size_t k = 0;
 #ifdef __SSE2__
-                if constexpr (Bits == 16) k = MixDouble16<Channels>(d, base, pairs, frames, gl, gr, a);
+                if constexpr (Bits == 16) k = MixDouble16<Channels, M>(d, base, pairs, gl, gr, a);
 #endif
                 for (; k < pairs; ++k) {
                     float l, r, l1, r1;
                     Fetch<Channels, Bits>(d, base + k, l, r);
                     Fetch<Channels, Bits>(d, base + k + 1, l1, r1);
-                    a[4 * k] += l * gl;
-                    a[4 * k + 1] += r * gr;
-                    a[4 * k + 2] += (l + l1) * 0.5f * gl;
-                    a[4 * k + 3] += (r + r1) * 0.5f * gr;
+                    Put<M>(a + 4 * k, l * gl);
+                    Put<M>(a + 4 * k + 1, r * gr);
+                    Put<M>(a + 4 * k + 2, (l + l1) * 0.5f * gl);
+                    Put<M>(a + 4 * k + 3, (r + r1) * 0.5f * gr);
                 }
                 if (left & 1)
-                    MixOne<Channels, Bits>(d, static_cast<uint32_t>(base + pairs), 0, 0.0f, gl, gr, a + 4 * pairs);
+                    MixOne<Channels, Bits, M>(d, static_cast<uint32_t>(base + pairs), 0, 0.0f, gl, gr, a + 4 * pairs);
             } else {
                 uint64_t p = pos;
                 for (size_t k = 0; k < run; ++k) {
                     const uint32_t idx = static_cast<uint32_t>(p >> 32);
-                    MixOne<Channels, Bits>(d, idx, idx + 1, static_cast<float>(static_cast<uint32_t>(p)) * kFraction,
-                                           gl, gr, a + 2 * k);
+                    MixOne<Channels, Bits, M>(d, idx, idx + 1, static_cast<float>(static_cast<uint32_t>(p)) * kFraction,
+                                              gl, gr, a + 2 * k);
                     p += step;
                 }
             }
@@ -192,14 +234,15 @@ bool MixFrames(const uint8_t* d, uint32_t frames, bool loop, uint64_t& position,
         } else {
             const uint32_t idx = static_cast<uint32_t>(pos >> 32);
             const uint32_t next = idx + 1 < frames ? idx + 1 : (loop ? 0 : idx);
-            MixOne<Channels, Bits>(d, idx, next, static_cast<float>(static_cast<uint32_t>(pos)) * kFraction, gl, gr,
-                                   acc + 2 * i);
+            MixOne<Channels, Bits, M>(d, idx, next, static_cast<float>(static_cast<uint32_t>(pos)) * kFraction, gl, gr,
+                                      acc + 2 * i);
             pos += step;
             ++i;
         }
         if (pos >= end) {
             if (!loop) {
                 position = 0;
+                if constexpr (M == Into::Store) std::fill(acc + 2 * i, acc + 2 * count, 0.0f);
                 return false;
             }
             pos %= end;
@@ -207,6 +250,17 @@ bool MixFrames(const uint8_t* d, uint32_t frames, bool loop, uint64_t& position,
     }
     position = pos;
     return true;
+}
+
+template <Into M>
+bool MixAny(const WaveFormat& f, const uint8_t* d, uint32_t frames, bool loop, uint64_t& position, uint64_t step,
+            float gl, float gr, float* acc, size_t count) {
+    if (f.bitsPerSample == 16) {
+        if (f.channels == 2) return MixFrames<2, 16, M>(d, frames, loop, position, step, gl, gr, acc, count);
+        return MixFrames<1, 16, M>(d, frames, loop, position, step, gl, gr, acc, count);
+    }
+    if (f.channels == 2) return MixFrames<2, 8, M>(d, frames, loop, position, step, gl, gr, acc, count);
+    return MixFrames<1, 8, M>(d, frames, loop, position, step, gl, gr, acc, count);
 }
 
 }  // namespace
@@ -420,7 +474,7 @@ size_t AudioMixer::BufferCount() {
     return buffers_.size();
 }
 
-void AudioMixer::MixBuffer(AudioBuffer& b, float* acc, size_t frames) {
+bool AudioMixer::MixBuffer(AudioBuffer& b, float* acc, size_t frames, bool first) {
     const uint64_t step = (static_cast<uint64_t>(b.frequency_) << 32) / outputRate_;
     if (b.gainLeft_ == 0.0f && b.gainRight_ == 0.0f) {
         // Silent: only the cursor moves.
@@ -434,35 +488,28 @@ void AudioMixer::MixBuffer(AudioBuffer& b, float* acc, size_t frames) {
             b.position_ = 0;
             b.playing_ = false;
         }
-        return;
+        return false;
     }
-    const uint8_t* d = b.data_.data();
-    bool go;
-    const int key = b.format_.channels * 100 + b.format_.bitsPerSample;
-    switch (key) {
-        case 216:
-            go = MixFrames<2, 16>(d, b.frames_, b.looping_, b.position_, step, b.gainLeft_, b.gainRight_, acc, frames);
-            break;
-        case 116:
-            go = MixFrames<1, 16>(d, b.frames_, b.looping_, b.position_, step, b.gainLeft_, b.gainRight_, acc, frames);
-            break;
-        case 208:
-            go = MixFrames<2, 8>(d, b.frames_, b.looping_, b.position_, step, b.gainLeft_, b.gainRight_, acc, frames);
-            break;
-        default:
-            go = MixFrames<1, 8>(d, b.frames_, b.looping_, b.position_, step, b.gainLeft_, b.gainRight_, acc, frames);
-            break;
-    }
+    const bool go = first ? MixAny<Into::Store>(b.format_, b.data_.data(), b.frames_, b.looping_, b.position_, step,
+                                                b.gainLeft_, b.gainRight_, acc, frames)
+                          : MixAny<Into::Add>(b.format_, b.data_.data(), b.frames_, b.looping_, b.position_, step,
+                                              b.gainLeft_, b.gainRight_, acc, frames);
     if (!go) b.playing_ = false;
+    return true;
 }
 
 void AudioMixer::Mix(int16_t* out, size_t frames) {
     std::lock_guard<std::mutex> g(mutex_);
-    accumulator_.assign(frames * 2, 0.0f);
+    if (accumulator_.size() < frames * 2) accumulator_.resize(frames * 2);
+    float* acc = accumulator_.data();
+    bool any = false;
     for (auto& b : buffers_) {
-        if (b->playing_ && !b->lost_ && b->frames_ != 0) MixBuffer(*b, accumulator_.data(), frames);
+        if (b->playing_ && !b->lost_ && b->frames_ != 0) any |= MixBuffer(*b, acc, frames, !any);
     }
-    const float* acc = accumulator_.data();
+    if (!any) {
+        std::fill_n(out, frames * 2, int16_t{0});
+        return;
+    }
     size_t i = 0;
 #ifdef __SSE2__
     // Truncation toward zero, then the saturating pack to 16 bits.

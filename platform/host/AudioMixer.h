@@ -157,7 +157,9 @@ private:
     friend class AudioBuffer;
     void ReleaseBuffer(AudioBuffer* buffer);
     void UpdateAllGains();
-    void MixBuffer(AudioBuffer& b, float* acc, size_t frames);
+    // Mixes one playing buffer into the accumulator (storing when it is the
+    // first to put samples there); false when it put none (it is silent).
+    bool MixBuffer(AudioBuffer& b, float* acc, size_t frames, bool first);
 
     std::mutex mutex_;
     uint32_t outputRate_;

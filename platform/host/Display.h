@@ -71,7 +71,7 @@ struct MouseState {
     uint8_t buttons[4] = {0, 0, 0, 0};
 };
 
-struct WindowSpec {
+struct WindowParams {
     std::string title;                      // CP932
     HostRect rect;                          // the client area in desktop coordinates
     const MenuDescription* menu = nullptr;  // null: no menu bar
@@ -88,7 +88,7 @@ public:
     virtual std::vector<MonitorInfo> Monitors() = 0;
 
     // Windows. Only the main window is native; others are refused (0).
-    virtual WindowId CreateWindow(const WindowSpec& spec) = 0;
+    virtual WindowId CreateWindow(const WindowParams& wp) = 0;
     virtual void DestroyWindow(WindowId w) = 0;
     virtual bool IsWindow(WindowId w) = 0;
     virtual void ShowWindow(WindowId w) = 0;

@@ -37,23 +37,23 @@ HeadlessDisplay::HeadlessDisplay() {
     monitors.push_back(m);
 }
 
-WindowId HeadlessDisplay::CreateWindow(const WindowSpec& spec) {
+WindowId HeadlessDisplay::CreateWindow(const WindowParams& wp) {
     if (window_ != 0) return 0;
     window_ = nextId_++;
-    title = spec.title;
-    hasMenu_ = spec.menu != nullptr;
+    title = wp.title;
+    hasMenu_ = wp.menu != nullptr;
     menuBarVisible = hasMenu_;
     items.clear();
     topLevel.clear();
-    if (spec.menu) {
+    if (wp.menu) {
         int top = 0;
-        for (const auto& p : spec.menu->bar) {
+        for (const auto& p : wp.menu->bar) {
             topLevel.push_back(Cp932FromUtf8(p.caption));
             AddItems(*this, p.children, top++);
         }
     }
     // A frame and a menu bar around the client area, like a desktop window.
-    windowRect = {spec.rect.left - 2, spec.rect.top - (hasMenu_ ? 45 : 25), spec.rect.right + 2, spec.rect.bottom + 2};
+    windowRect = {wp.rect.left - 2, wp.rect.top - (hasMenu_ ? 45 : 25), wp.rect.right + 2, wp.rect.bottom + 2};
     return window_;
 }
 

@@ -20,7 +20,7 @@ public:
     HostRect DesktopRect() override { return desktop; }
     std::vector<MonitorInfo> Monitors() override { return monitors; }
 
-    WindowId CreateWindow(const WindowSpec& spec) override;
+    WindowId CreateWindow(const WindowParams& wp) override;
     void DestroyWindow(WindowId w) override;
     bool IsWindow(WindowId w) override { return w != 0 && w == window_; }
     void ShowWindow(WindowId w) override { shown = IsWindow(w); }

@@ -112,11 +112,11 @@ bool ParseMenuDescription(std::string_view text, MenuDescription& out, std::stri
         } else if (block == InAccel) {
             if (level != 1) return fail("accelerators are not nested");
             Accelerator a;
-            std::string_view spec = word;
+            std::string_view keyText = word;
             while (true) {
-                auto plus = spec.find('+');
-                if (plus == std::string_view::npos || plus + 1 >= spec.size()) break;
-                std::string_view mod = spec.substr(0, plus);
+                auto plus = keyText.find('+');
+                if (plus == std::string_view::npos || plus + 1 >= keyText.size()) break;
+                std::string_view mod = keyText.substr(0, plus);
                 if (mod == "Ctrl")
                     a.ctrl = true;
                 else if (mod == "Alt")
@@ -125,9 +125,9 @@ bool ParseMenuDescription(std::string_view text, MenuDescription& out, std::stri
                     a.shift = true;
                 else
                     return fail("unknown modifier");
-                spec = spec.substr(plus + 1);
+                keyText = keyText.substr(plus + 1);
             }
-            a.keyName = std::string(spec);
+            a.keyName = std::string(keyText);
             std::string num;
             if (!ReadWord(rest, num) || !ReadNumber(num, a.id)) return fail("accelerator needs a command id");
             out.accelerators.push_back(a);

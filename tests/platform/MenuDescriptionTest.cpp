@@ -28,9 +28,9 @@ TEST(MenuDescription, TheShippedMenuHoldsEveryCommand) {
     EXPECT_EQ(menu.accelerators[2].id, 40012);
 
     host::HeadlessDisplay d;
-    host::WindowSpec spec;
-    spec.menu = &menu;
-    host::WindowId w = d.CreateWindow(spec);
+    host::WindowParams wp;
+    wp.menu = &menu;
+    host::WindowId w = d.CreateWindow(wp);
     EXPECT_EQ(d.MenuItemCaption(w, 40000), "終了(&X)");
     d.RemoveTopMenu(w, 2);
     EXPECT_EQ(d.MenuItemCaption(w, 40013), "");

@@ -167,3 +167,26 @@ TEST_F(SoundTest, LostStreamBuffersAreRestoredAndPlayOn) {
     EXPECT_EQ(status & host::audio::StatusBufferLost, 0u);
     EXPECT_EQ(IsChannelPlaying(0), 1);
 }
+
+TEST_F(SoundTest, TheRestorePassDropsDuplicatesThatNoLongerPlay) {
+    ASSERT_EQ(Start(Params()), 0);
+    host::AudioMixer& mixer = device_->Mixer();
+    host::AudioBuffer* made[3] = {};
+    for (auto& b : made) ASSERT_EQ(mixer.CreateBuffer(host::MakePcmFormat(2, kRate, 16), 4000, 0, &b), 0);
+    mixer.LoseBuffers();
+    made[0]->Restore();
+    made[0]->Play(true);  // plays: kept
+    made[1]->Restore();   // stopped: dropped
+    // made[2] stays lost: dropped
+    host::AudioBuffer** duplicates = GetDuplicateSlots();
+    duplicates[3] = made[0];
+    duplicates[7] = made[1];
+    duplicates[31] = made[2];
+    SoundServicePass();
+    EXPECT_EQ(duplicates[3], made[0]);
+    EXPECT_EQ(duplicates[7], nullptr);
+    EXPECT_EQ(duplicates[31], nullptr);
+    EXPECT_EQ(mixer.BufferCount(), 1u);
+    duplicates[3] = nullptr;
+    made[0]->Release();
+}

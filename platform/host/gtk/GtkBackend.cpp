@@ -101,7 +101,7 @@ public:
         return list;
     }
 
-    WindowId CreateWindow(const WindowSpec& spec) override;
+    WindowId CreateWindow(const WindowParams& wp) override;
 
     void DestroyWindow(WindowId w) override {
         if (!IsWindow(w)) return;
@@ -631,16 +631,16 @@ GtkWidget* GtkDisplay::BuildMenu(const std::vector<MenuItem>& list, GtkWidget* t
     return menu;
 }
 
-WindowId GtkDisplay::CreateWindow(const WindowSpec& spec) {
+WindowId GtkDisplay::CreateWindow(const WindowParams& wp) {
     if (window_) return 0;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window_), Utf8FromCp932(spec.title).c_str());
+    gtk_window_set_title(GTK_WINDOW(window_), Utf8FromCp932(wp.title).c_str());
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(window_), box);
-    if (spec.menu) {
+    if (wp.menu) {
         menuBar_ = gtk_menu_bar_new();
-        for (const auto& p : spec.menu->bar) {
+        for (const auto& p : wp.menu->bar) {
             GtkWidget* top = gtk_menu_item_new_with_mnemonic(MnemonicCaption(p.caption).c_str());
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), BuildMenu(p.children, top));
             gtk_menu_shell_append(GTK_MENU_SHELL(menuBar_), top);
@@ -648,7 +648,7 @@ WindowId GtkDisplay::CreateWindow(const WindowSpec& spec) {
         }
         gtk_box_pack_start(GTK_BOX(box), menuBar_, FALSE, FALSE, 0);
         GtkAccelGroup* accel = gtk_accel_group_new();
-        for (const auto& a : spec.menu->accelerators) {
+        for (const auto& a : wp.menu->accelerators) {
             guint key = gdk_keyval_from_name(a.keyName.c_str());
             if (key == GDK_KEY_VoidSymbol || key == 0) continue;
             if (a.keyName.size() == 1) key = gdk_keyval_to_lower(key);
@@ -687,7 +687,7 @@ WindowId GtkDisplay::CreateWindow(const WindowSpec& spec) {
         gtk_widget_show_all(menuBar_);
         gtk_widget_get_preferred_height(menuBar_, nullptr, &menuHeight);
     }
-    gtk_window_move(GTK_WINDOW(window_), spec.rect.left, spec.rect.top - menuHeight);
+    gtk_window_move(GTK_WINDOW(window_), wp.rect.left, wp.rect.top - menuHeight);
     menuVisible_ = menuBar_ != nullptr;
 
     GdkDisplay* d = gdk_display_get_default();
