@@ -1,11 +1,11 @@
 #include "foundation/Cp932.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/host/TextConvert.h"
 
 namespace cp932 {
 
@@ -107,44 +107,13 @@ std::string Format(const char* format, ...) {
     return s;
 }
 
-namespace {
-
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out, size_t badWidth) {
-    out.clear();
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    bool ok = true;
-    std::vector<char> inBuf(in.begin(), in.end());
-    char* src = inBuf.data();
-    size_t srcLeft = inBuf.size();
-    char chunk[1024];
-    while (srcLeft > 0) {
-        char* dst = chunk;
-        size_t dstLeft = sizeof chunk;
-        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(chunk, static_cast<size_t>(dst - chunk));
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) continue;
-            // Invalid or incomplete input: mark it and step over it.
-            ok = false;
-            out.push_back('?');
-            size_t skip = srcLeft < badWidth ? srcLeft : badWidth;
-            if (errno == EILSEQ && badWidth == 2 && !IsLeadByte(static_cast<unsigned char>(*src))) skip = 1;
-            src += skip;
-            srcLeft -= skip;
-        }
-    }
-    iconv_close(cd);
-    return ok;
-}
-
-}  // namespace
-
+// One conversion engine serves the whole program; the host layer owns it
+// because its backends convert at their own edges.
 bool ToUtf8(std::string_view text, std::string& out) {
-    return Convert("UTF-8", "CP932", text, out, 2);
+    return host::Utf8FromCp932(text, out);
 }
 bool FromUtf8(std::string_view text, std::string& out) {
-    return Convert("CP932", "UTF-8", text, out, 1);
+    return host::Cp932FromUtf8(text, out);
 }
 
 std::string ToUtf8(std::string_view text) {
