@@ -398,16 +398,20 @@ int JitBlitter::Blit(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* s
         RECT bounds = source.Bounds();
         const int32_t sw = std::abs(s.right - s.left), sh = std::abs(s.bottom - s.top);
         if ((flags & DrawBilinear) && sw >= 2 && sh >= 2 && sw / 2 < d.right - d.left && sh / 2 < d.bottom - d.top) {
-            // The second sample of each axis is the next one in walking order:
-            // the sampling range and the bounds shrink by one on that side.
+            // The second sample of each axis is the next one in walking order,
+            // so the range of first samples gives up its far end: the high
+            // edge when walking up, the low edge when walking down (a mirrored
+            // axis). Giving up the high edge there instead would leave the
+            // walk's last neighbour outside, and clipping it back would cut a
+            // band off the destination.
             if (!mirroredX)
                 s.right -= 1, bounds.right -= 1;
             else
-                s.left -= 1, bounds.left = 1;
+                s.right += 1, bounds.left = 1;
             if (!mirroredY)
                 s.bottom -= 1, bounds.bottom -= 1;
             else
-                s.top -= 1, bounds.top = 1;
+                s.bottom += 1, bounds.top = 1;
         } else {
             flags &= ~static_cast<uint32_t>(DrawBilinear);
         }

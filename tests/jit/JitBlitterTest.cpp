@@ -75,6 +75,8 @@ enum class Geo {
     BilinearMirrorXY,
     StretchClipped,
     BilinearClippedMirrorX,
+    BilinearShrink,  // bilinear asked for, but shrunk to half: nearest
+    BilinearFlat,    // bilinear asked for, but one source row: nearest
 };
 
 const char* GeoName(Geo g) {
@@ -93,7 +95,9 @@ const char* GeoName(Geo g) {
                                   "bilinear_mirror_y",
                                   "bilinear_mirror_xy",
                                   "stretch_clipped",
-                                  "bilinear_clipped_mirror_x"};
+                                  "bilinear_clipped_mirror_x",
+                                  "bilinear_shrink",
+                                  "bilinear_flat"};
     return names[static_cast<int>(g)];
 }
 
@@ -107,7 +111,7 @@ bool MirroredY(Geo g) {
 }
 bool IsBilinear(Geo g) {
     return g == Geo::Bilinear || g == Geo::BilinearMirrorX || g == Geo::BilinearMirrorY || g == Geo::BilinearMirrorXY ||
-           g == Geo::BilinearClippedMirrorX;
+           g == Geo::BilinearClippedMirrorX || g == Geo::BilinearShrink || g == Geo::BilinearFlat;
 }
 bool IsOneToOne(Geo g) {
     return g <= Geo::Clipped;
@@ -130,8 +134,9 @@ Request MakeRequest(Geo g, int32_t w, uint32_t flags) {
         r.src = RECT{1, 2, 1 + w, 5};
         if (g == Geo::Clipped) r.dst = RECT{-1, -1, -1 + w, 2};
     } else {
-        const int32_t sw = (g == Geo::Shrink || g == Geo::ShrinkMirrorXY) ? 2 * w + 1 : (w + 1) / 2 + 1;
-        const int32_t sh = (g == Geo::Shrink || g == Geo::ShrinkMirrorXY) ? 7 : 3;
+        const bool shrink = g == Geo::Shrink || g == Geo::ShrinkMirrorXY || g == Geo::BilinearShrink;
+        const int32_t sw = shrink ? 2 * w + 1 : (w + 1) / 2 + 1;
+        const int32_t sh = shrink ? 7 : g == Geo::BilinearFlat ? 1 : 3;
         r.dst = RECT{1, 1, 1 + w, 6};
         r.src = RECT{1, 1, 1 + sw, 1 + sh};
         if (g == Geo::StretchClipped || g == Geo::BilinearClippedMirrorX) {
@@ -188,7 +193,7 @@ protected:
 TEST_F(JitBlitterTest, GeneratedCodeAndComposedRoutineAgree) {
     ASSERT_TRUE(generated_.RunsGeneratedCode());
     for (const Combo& c : kCombos)
-        for (int g = 0; g <= static_cast<int>(Geo::BilinearClippedMirrorX); ++g)
+        for (int g = 0; g <= static_cast<int>(Geo::BilinearFlat); ++g)
             for (int32_t w : {1, 2, 3, 17}) {
                 const Request r = MakeRequest(static_cast<Geo>(g), w, c.flags);
                 int ra = -1, rb = -1;
@@ -206,8 +211,9 @@ TEST_F(JitBlitterTest, GeneratedCodeAndComposedRoutineAgree) {
 // The pixels also follow the channel formulas, sample by sample, on the walks
 // whose sample positions can be written down directly.
 TEST_F(JitBlitterTest, PixelsFollowTheChannelFormulas) {
-    const Geo walks[] = {Geo::OneToOne,       Geo::MirrorX,        Geo::MirrorY, Geo::MirrorXY, Geo::Stretch,
-                         Geo::StretchMirrorX, Geo::StretchMirrorY, Geo::Shrink,  Geo::Bilinear};
+    const Geo walks[] = {Geo::OneToOne, Geo::MirrorX,        Geo::MirrorY,        Geo::MirrorXY,
+                         Geo::Stretch,  Geo::StretchMirrorX, Geo::StretchMirrorY, Geo::Shrink,
+                         Geo::Bilinear, Geo::BilinearShrink, Geo::BilinearFlat};
     for (const Combo& c : kCombos)
         for (Geo g : walks)
             for (int32_t w : {1, 2, 3, 17}) {

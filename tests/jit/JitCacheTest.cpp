@@ -70,6 +70,21 @@ TEST(JitCache, GeneratesOncePerKey) {
     EXPECT_EQ(blitter.Generations(), 6);
 }
 
+// Bilinear filtering that does not apply (a shrink to half, a one-row
+// source) is cleared from the effective flags: it makes no key of its own.
+TEST(JitCache, BilinearThatDoesNotApplyIsNoKeyOfItsOwn) {
+    JitBlitter blitter;
+    PixelImage dst = Picture(16, 8, 1), src = Picture(16, 8, 2);
+    const RECT half{0, 0, 4, 2}, s{0, 0, 8, 4}, wide{0, 0, 12, 6}, row{0, 3, 8, 4};
+    DrawParams plain = Effect(DrawSourceAlpha), bilinear = Effect(DrawSourceAlpha | DrawBilinear);
+    ASSERT_EQ(blitter.Blit(dst.Buffer(), &half, &src.Buffer(), &s, &plain), 1);
+    ASSERT_EQ(blitter.Blit(dst.Buffer(), &half, &src.Buffer(), &s, &bilinear), 1);
+    ASSERT_EQ(blitter.Blit(dst.Buffer(), &wide, &src.Buffer(), &row, &bilinear), 1);
+    EXPECT_EQ(blitter.Generations(), 1);
+    ASSERT_EQ(blitter.Blit(dst.Buffer(), &wide, &src.Buffer(), &s, &bilinear), 1);
+    EXPECT_EQ(blitter.Generations(), 2);
+}
+
 TEST(JitCache, NothingToDrawGeneratesNothing) {
     JitBlitter blitter;
     PixelImage dst = Picture(8, 8, 1), src = Picture(8, 8, 2);
