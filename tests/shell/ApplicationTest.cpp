@@ -54,6 +54,8 @@ protected:
         AppActive = 1;
         Settings = GameSettings();
         SoundFlag = 1;
+        // The switches of an earlier run in this process must not carry over.
+        UseArchives = NoCursorSampling = NoMmx = SelectDriver = 0;
     }
     void TearDown() override {
         GetShellSeams() = ShellSeams();
