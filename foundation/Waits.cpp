@@ -12,29 +12,33 @@ void WaitRelease() {
     while (InputState.Held & ClickSet) FrameStep();
 }
 
+// The input this frame that ends a wait on mask: the pressed bits for a click,
+// the held bits for a hold, or 0.
+uint32_t EndingInput(uint32_t mask) {
+    if ((mask & WaitOnClick) && (InputState.Pressed & ClickSet)) return InputState.Pressed;
+    if ((mask & WaitOnHold) && (InputState.Held & HoldSet)) return InputState.Held;
+    return 0;
+}
+
+// A wait without a bound always ends on a click when its mask is empty.
+uint32_t UnboundedMask(uint32_t mask) {
+    return mask == 0 ? WaitOnClick : mask;
+}
+
 }  // namespace
 
 uint32_t WaitFrames(int count, uint32_t mask) {
     if (count > 0) {
         for (int i = 0; i < count; ++i) {
             FrameStep();
-            if ((mask & WaitOnClick) && (InputState.Pressed & ClickSet)) return InputState.Pressed;
-            if ((mask & WaitOnHold) && (InputState.Held & HoldSet)) return InputState.Held;
+            if (uint32_t input = EndingInput(mask)) return input;
         }
         return 0;
     }
     uint32_t result;
-    while (true) {
+    do {
         FrameStep();
-        if ((mask == 0 || (mask & WaitOnClick)) && (InputState.Pressed & ClickSet)) {
-            result = InputState.Pressed;
-            break;
-        }
-        if ((mask & WaitOnHold) && (InputState.Held & HoldSet)) {
-            result = InputState.Held;
-            break;
-        }
-    }
+    } while ((result = EndingInput(UnboundedMask(mask))) == 0);
     if (mask & WaitOnClick) WaitRelease();
     return result;
 }
@@ -43,24 +47,13 @@ uint32_t WaitTime(uint32_t milliseconds, uint32_t mask) {
     if (milliseconds > 0) {
         uint32_t t0 = host::Milliseconds();
         while (true) {
-            if ((mask & WaitOnClick) && (InputState.Pressed & ClickSet)) return InputState.Pressed;
-            if ((mask & WaitOnHold) && (InputState.Held & HoldSet)) return InputState.Held;
+            if (uint32_t input = EndingInput(mask)) return input;
             FrameStep();
             if (host::Milliseconds() - t0 >= milliseconds) return 0;
         }
     }
     uint32_t result;
-    while (true) {
-        if ((mask == 0 || (mask & WaitOnClick)) && (InputState.Pressed & ClickSet)) {
-            result = InputState.Pressed;
-            break;
-        }
-        if ((mask & WaitOnHold) && (InputState.Held & HoldSet)) {
-            result = InputState.Held;
-            break;
-        }
-        FrameStep();
-    }
+    while ((result = EndingInput(UnboundedMask(mask))) == 0) FrameStep();
     if (mask & WaitOnClick) WaitRelease();
     return result;
 }
