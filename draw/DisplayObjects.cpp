@@ -27,6 +27,26 @@ void AskParentToAdopt(SceneNode& node, DisplayNode& display) {
         parent->HandleMessage(NodeMessage::AdoptDisplayNode, reinterpret_cast<intptr_t>(&display), 0);
 }
 
+// What an object whose display node holds its children's nodes answers about
+// that node: adopting a child's node, taking a place in the order, renumbering
+// the children. False for every other message.
+bool HandleDisplayParentMessage(SceneParent& self, DisplayNode& node, NodeMessage message, intptr_t wParam) {
+    switch (message) {
+        case NodeMessage::AdoptDisplayNode:
+            reinterpret_cast<DisplayNode*>(wParam)->SetParent(&node);
+            RenumberDisplayChildren(self);
+            return true;
+        case NodeMessage::SetDisplayOrder:
+            node.SetZ(static_cast<int32_t>(wParam));
+            return true;
+        case NodeMessage::RenumberDisplayOrder:
+            RenumberDisplayChildren(self);
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 RootWindowObject::RootWindowObject() {
@@ -36,20 +56,9 @@ RootWindowObject::RootWindowObject() {
 RootWindowObject::~RootWindowObject() = default;
 
 int RootWindowObject::HandleMessage(NodeMessage message, intptr_t wParam, intptr_t lParam) {
-    switch (message) {
-        case NodeMessage::AdoptDisplayNode:
-            reinterpret_cast<DisplayNode*>(wParam)->SetParent(&view_);
-            RenumberDisplayChildren(*this);
-            return 1;
-        case NodeMessage::SetDisplayOrder:
-            view_.SetZ(static_cast<int32_t>(wParam));  // a root has no parent: no effect
-            return 1;
-        case NodeMessage::RenumberDisplayOrder:
-            RenumberDisplayChildren(*this);
-            return 1;
-        default:
-            return TransformGroup::HandleMessage(message, wParam, lParam);
-    }
+    // A place in the order has no effect on the view: a root has no parent.
+    if (HandleDisplayParentMessage(*this, view_, message, wParam)) return 1;
+    return TransformGroup::HandleMessage(message, wParam, lParam);
 }
 
 LayerObject::LayerObject() : node_(nullptr) {
@@ -75,17 +84,8 @@ int LayerObject::HandleMessage(NodeMessage message, intptr_t wParam, intptr_t lP
         case NodeMessage::Attached:
             AskParentToAdopt(*this, node_);
             return 1;
-        case NodeMessage::AdoptDisplayNode:
-            reinterpret_cast<DisplayNode*>(wParam)->SetParent(&node_);
-            RenumberDisplayChildren(*this);
-            return 1;
-        case NodeMessage::SetDisplayOrder:
-            node_.SetZ(static_cast<int32_t>(wParam));
-            return 1;
-        case NodeMessage::RenumberDisplayOrder:
-            RenumberDisplayChildren(*this);
-            return 1;
         default:
+            if (HandleDisplayParentMessage(*this, node_, message, wParam)) return 1;
             return TransformGroup::HandleMessage(message, wParam, lParam);
     }
 }
