@@ -489,11 +489,9 @@ int RasterOps32::CopyChannels(PixelBuffer& dst, const RECT* dstRect, const Pixel
                               const DrawParams* params) const {
     if (dst.bitCount != 32) return 0;
     const Args a = Resolve(dst, dstRect, src, srcRect, params);
-    if (IsStretched(&a.dst, &a.src)) return 0;
+    Rows r{};
+    if (const std::optional<int> decided = OpenChannelCopy(dst, a, &r)) return *decided;
     const PixelBuffer& s = *a.source;
-    if (s.bitCount != 8 && s.bitCount != 32) return 0;
-    Rows r;
-    if (!Clip1to1(dst, a.dst, s, a.src, &r)) return 1;
     const uint32_t mask = a.params.channelMask;
     if (s.bitCount == 32) {
         (UseMmx() ? CopyChannels32Mmx : CopyChannels32Plain)(r, mask);

@@ -2,6 +2,7 @@
 // Helpers shared by the raster operation files: argument defaults, the 1:1 and
 // stretched clipping into row descriptions, and the kernel-form choice.
 #include <cstdlib>
+#include <optional>
 
 #include "draw/GraphicsEnv.h"
 #include "draw/PixelBuffer.h"
@@ -51,6 +52,18 @@ inline bool Clip1to1(PixelBuffer& dst, RECT d, const PixelBuffer& src, RECT s, R
     rows->height = d.bottom - d.top;
     if (srcOut) *srcOut = s;
     return true;
+}
+
+// The checks that open a channel copy at either destination depth. Returns
+// the operation's result where they decide it: 0 for a stretched request or a
+// source of neither 8 nor 32 bits, 1 where clipping leaves nothing; otherwise
+// nothing, with the rows to copy in *rows.
+inline std::optional<int> OpenChannelCopy(PixelBuffer& dst, const Args& a, Rows* rows) {
+    if (IsStretched(&a.dst, &a.src)) return 0;
+    const PixelBuffer& s = *a.source;
+    if (s.bitCount != 8 && s.bitCount != 32) return 0;
+    if (!Clip1to1(dst, a.dst, s, a.src, rows)) return 1;
+    return std::nullopt;
 }
 
 // Clips a destination rectangle for the fills.
