@@ -56,6 +56,33 @@ void WipeStep(int32_t& low, int32_t& high, int32_t& pos, int32_t& current, int s
     pos -= sign * step;
 }
 
+// The state of a new effect, or none, with the task finished, where the
+// window already stands as the effect would leave it.
+EffectState* StartEffect(ACT* task, bool alreadyThere) {
+    task->result = 0;
+    if (alreadyThere) {
+        task->result = ACT::kFinished;
+        return nullptr;
+    }
+    auto* s = new EffectState;
+    task->work = s;
+    return s;
+}
+
+// A wipe begins with the text hidden and the frame's bounds and size taken.
+void StartWipe(MessageWindow* w, EffectState* s) {
+    s->rect = w->frame->Sprite().Bounds();
+    w->text->Hide();
+    s->width = s->rect.right - s->rect.left;
+    s->height = s->rect.bottom - s->rect.top;
+}
+
+// The state of an effect that is still running; null once it has finished.
+EffectState* RunningState(ACT* task) {
+    auto* s = static_cast<EffectState*>(task->work);
+    return s && task->result != ACT::kFinished ? s : nullptr;
+}
+
 void FreeState(ACT* task) {
     delete static_cast<EffectState*>(task->work);
     task->work = nullptr;
@@ -63,13 +90,8 @@ void FreeState(ACT* task) {
 
 void CreateOpen(ACT* task) {
     MessageWindow* w = WindowOf(task);
-    task->result = 0;
-    if (w->IsShown()) {
-        task->result = ACT::kFinished;
-        return;
-    }
-    auto* s = new EffectState;
-    task->work = s;
+    EffectState* s = StartEffect(task, w->IsShown());
+    if (!s) return;
     switch (KnownEffect(w->effect)) {
         case WindowEffectNone:
             w->Show();
@@ -82,10 +104,7 @@ void CreateOpen(ACT* task) {
             s->current = 0;
             break;
         case WindowEffectWipeAcross: {
-            s->rect = w->frame->Sprite().Bounds();
-            w->text->Hide();
-            s->width = s->rect.right - s->rect.left;
-            s->height = s->rect.bottom - s->rect.top;
+            StartWipe(w, s);
             const int32_t half = s->width / 2;
             const int32_t first = s->width % 2 == 0 ? half - 1 : half;
             s->rect = RECT{first, 0, half + 1, s->height};
@@ -94,10 +113,7 @@ void CreateOpen(ACT* task) {
             break;
         }
         case WindowEffectWipeDown: {
-            s->rect = w->frame->Sprite().Bounds();
-            w->text->Hide();
-            s->width = s->rect.right - s->rect.left;
-            s->height = s->rect.bottom - s->rect.top;
+            StartWipe(w, s);
             const int32_t half = s->height / 2;
             const int32_t first = s->height % 2 == 0 ? half - 1 : half;
             s->rect = RECT{0, first, s->width, half + 1};
@@ -110,8 +126,8 @@ void CreateOpen(ACT* task) {
 
 void TickOpen(ACT* task) {
     MessageWindow* w = WindowOf(task);
-    auto* s = static_cast<EffectState*>(task->work);
-    if (!s || task->result == ACT::kFinished) return;
+    EffectState* s = RunningState(task);
+    if (!s) return;
     switch (KnownEffect(w->effect)) {
         case WindowEffectFade:
             w->Show();
@@ -155,13 +171,8 @@ void TickOpen(ACT* task) {
 
 void CreateClose(ACT* task) {
     MessageWindow* w = WindowOf(task);
-    task->result = 0;
-    if (!w->IsShown()) {
-        task->result = ACT::kFinished;
-        return;
-    }
-    auto* s = new EffectState;
-    task->work = s;
+    EffectState* s = StartEffect(task, !w->IsShown());
+    if (!s) return;
     switch (KnownEffect(w->effect)) {
         case WindowEffectNone:
             w->Hide();
@@ -174,10 +185,8 @@ void CreateClose(ACT* task) {
         case WindowEffectWipeAcross:
         case WindowEffectWipeDown: {
             const bool across = w->effect == WindowEffectWipeAcross;
-            s->rect = s->start = w->frame->Sprite().Bounds();
-            w->text->Hide();
-            s->width = s->rect.right - s->rect.left;
-            s->height = s->rect.bottom - s->rect.top;
+            StartWipe(w, s);
+            s->start = s->rect;
             const int32_t size = across ? s->width : s->height;
             if (across)
                 s->x = s->target = FrameX(w);
@@ -191,8 +200,8 @@ void CreateClose(ACT* task) {
 
 void TickClose(ACT* task) {
     MessageWindow* w = WindowOf(task);
-    auto* s = static_cast<EffectState*>(task->work);
-    if (!s || task->result == ACT::kFinished) return;
+    EffectState* s = RunningState(task);
+    if (!s) return;
     switch (KnownEffect(w->effect)) {
         case WindowEffectFade:
             s->current = std::max(s->current, 0);
