@@ -19,13 +19,7 @@ TEST(JitGeometry, RequestsPastTheEdgesStayInsideAndAgree) {
     host::CaptureDebugSink sink;
     host::ScopedDebugSink scoped(&sink);
     JitBlitter generated, composed;
-    {
-        ScopedCodeMemoryFault fault(CodeMemoryFault::NoExecute);
-        PixelImage a(1, 1, 32), b(1, 1, 32);
-        DrawParams p;
-        p.flags = DrawEffect;
-        ASSERT_EQ(composed.Blit(a.Buffer(), nullptr, &b.Buffer(), nullptr, &p), 1);
-    }
+    ASSERT_EQ(RefuseFirstCodeRequest(composed), 1);
     uint32_t seed = 99;
     auto next = [&](int32_t n) {
         seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;

@@ -34,14 +34,8 @@ TEST(JitMirror, MirroredRequestDrawsTheMirroredPicture) {
     host::CaptureDebugSink sink;
     host::ScopedDebugSink scoped(&sink);
     JitBlitter generated, composed;
-    {
-        ScopedCodeMemoryFault fault(CodeMemoryFault::NoExecute);
-        PixelImage a(1, 1, 32), b(1, 1, 32);
-        DrawParams p;
-        p.flags = DrawEffect;
-        ASSERT_EQ(composed.Blit(a.Buffer(), nullptr, &b.Buffer(), nullptr, &p), 1);
-        ASSERT_FALSE(composed.RunsGeneratedCode());
-    }
+    ASSERT_EQ(RefuseFirstCodeRequest(composed), 1);
+    ASSERT_FALSE(composed.RunsGeneratedCode());
     const Walk walks[] = {
         {"1to1_whole", {0, 0, 9, 7}, {3, 2, 12, 9}, 0},
         {"1to1_part", {2, 1, 7, 5}, {3, 2, 8, 6}, 0},

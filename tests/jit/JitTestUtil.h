@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "draw/CodeBuffer.h"
 #include "draw/DrawParams.h"
+#include "draw/JitBlitter.h"
 #include "draw/PixelBuffer.h"
 #include "draw/PixelTables.h"
 
@@ -32,6 +34,17 @@ inline PixelImage Picture(int32_t w, int32_t h, uint32_t seed, bool bottomUp = t
             img.Buffer().Pixel32(i, y) = p;
         }
     return img;
+}
+
+// Sends the blitter's first request to a system that refuses executable
+// memory, so that it runs the composed routine from then on. Returns what
+// that request returned.
+inline int RefuseFirstCodeRequest(JitBlitter& blitter) {
+    ScopedCodeMemoryFault fault(CodeMemoryFault::NoExecute);
+    PixelImage a(1, 1, 32), b(1, 1, 32);
+    DrawParams p;
+    p.flags = DrawEffect;
+    return blitter.Blit(a.Buffer(), nullptr, &b.Buffer(), nullptr, &p);
 }
 
 inline std::string Hex(uint32_t v) {
