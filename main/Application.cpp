@@ -9,6 +9,7 @@
 #include "foundation/FrameStep.h"
 #include "foundation/GameSettings.h"
 #include "foundation/Rect.h"
+#include "foundation/ScriptException.h"
 #include "foundation/ShellHelpers.h"
 #include "foundation/ShellState.h"
 #include "main/CommandLine.h"
@@ -393,7 +394,14 @@ void RunGame() {
 
         Gray({40003, 40010, 40011, 40013, 40012}, false);
         Gray({40027, 40028, 40029}, false);
-        if (seams.showBrandLogo) seams.showBrandLogo();
+        // Ctrl+Z has no menu item to gray, so a request can come while no
+        // scenario runs: it ends the logo and is dropped.
+        if (seams.showBrandLogo) {
+            try {
+                seams.showBrandLogo();
+            } catch (const ScriptException&) {
+            }
+        }
         Gray({40027, 40028, 40029}, true);
 
         int code = 0;
@@ -408,13 +416,24 @@ void RunGame() {
             else
                 DebugPrintf("Load Start (number=%d)\n", code - 2);
             if (seams.runScenario) {
-                code = seams.runScenario("_start.txt", code);
+                try {
+                    code = seams.runScenario("_start.txt", code);
+                } catch (const ScriptException& e) {
+                    // The scenario driver acts on every request itself.
+                    ORVELLA_THROW("script request %d left the scenario", e.kind);
+                }
             } else {
                 // Nothing to play yet: the window runs its frames until the
                 // program is closed or F12 ends it.
                 DebugPrintf(
                     "game layer (scenario driver): not built yet; the window stays empty until F12 or closing it\n");
-                while (true) FrameStep();
+                while (true) {
+                    try {
+                        FrameStep();
+                    } catch (const ScriptException&) {
+                        // No script runs: a request has nothing to act on.
+                    }
+                }
             }
             if (seams.stopAllSounds) seams.stopAllSounds();
         } while (code != 0);

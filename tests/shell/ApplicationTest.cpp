@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "foundation/ACT.h"
 #include "foundation/Archive.h"
 #include "foundation/DataSources.h"
 #include "foundation/ExceptionHandle.h"
@@ -53,6 +54,8 @@ protected:
         AppActive = 1;
         Settings = GameSettings();
         SoundFlag = 1;
+        // The switches of an earlier run in this process must not carry over.
+        UseArchives = NoCursorSampling = NoMmx = SelectDriver = 0;
     }
     void TearDown() override {
         GetShellSeams() = ShellSeams();
@@ -373,4 +376,41 @@ TEST_F(ProgramTest, SelDriverAsksForTheDisplayDriver) {
     SelectDriver = 0;  // a new process starts without it
     EXPECT_EQ(WinMain("orvella"), 0);
     EXPECT_EQ(choices.shown.size(), 1u) << "asked only with the switch";
+}
+
+namespace {
+
+host::HeadlessDisplay* EmptyWindowDisplay = nullptr;
+
+// In the empty window: Ctrl+Z after the first frame, F12 held from the third on.
+int StepBackThenF12(ACT*, unsigned message, uintptr_t, uintptr_t) {
+    if (!EmptyWindowDisplay || message != static_cast<unsigned>(ActMessage::Tick)) return static_cast<int>(message);
+    if (EmptyWindowDisplay->frames == 1) EmptyWindowDisplay->Post(host::MsgCommand, 40012);
+    if (EmptyWindowDisplay->frames >= 3) EmptyWindowDisplay->SetKey(0x58, true);
+    return 1;
+}
+
+}  // namespace
+
+// With no scenario running there is nothing for a script request to act on:
+// Ctrl+Z answered Yes (its accelerator has no menu item to gray) during the
+// logo or in the empty window must not take the program down, and F12 still
+// ends it in order with the settings written.
+TEST_F(ProgramTest, ARequestWithoutAScenarioIsDropped) {
+    EmptyWindowDisplay = &display;
+    GetShellSeams().loadSystemPicture = [] { AttachToActSlot(15, MakeACT(StepBackThenF12, nullptr)); };
+    bool logoEnded = false;
+    GetShellSeams().showBrandLogo = [&] {
+        boxes.answers = {host::answer::Yes, host::answer::Yes};
+        display.Post(host::MsgCommand, 40012);
+        FrameStep();
+        logoEnded = true;
+    };
+    GetShellSeams().runScenario = nullptr;
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EmptyWindowDisplay = nullptr;
+    EXPECT_EQ(boxes.shown.size(), 2u) << "asked during the logo and in the empty window";
+    EXPECT_FALSE(logoEnded) << "the request ends the logo";
+    EXPECT_EQ(PendingScriptRequest, 0);
+    EXPECT_NE(Ini().find("FullScreen=0\r\n"), std::string::npos) << "shut down in order";
 }
