@@ -29,7 +29,7 @@ struct Walk {
 
 // Mirroring a request draws what the unmirrored request draws from the
 // mirrored picture: on the 1:1 walk, the nearest and the bilinear stretch, for
-// the whole picture and for a part of it.
+// the whole picture, a part of it and a rectangle reaching past its edges.
 TEST(JitMirror, MirroredRequestDrawsTheMirroredPicture) {
     host::CaptureDebugSink sink;
     host::ScopedDebugSink scoped(&sink);
@@ -39,6 +39,9 @@ TEST(JitMirror, MirroredRequestDrawsTheMirroredPicture) {
     const Walk walks[] = {
         {"1to1_whole", {0, 0, 9, 7}, {3, 2, 12, 9}, 0},
         {"1to1_part", {2, 1, 7, 5}, {3, 2, 8, 6}, 0},
+        {"1to1_outside", {-3, -2, 6, 5}, {3, 2, 12, 9}, 0},
+        {"nearest_outside", {-3, -2, 6, 5}, {1, 1, 19, 15}, 0},
+        {"bilinear_outside", {-3, -2, 6, 5}, {1, 1, 19, 15}, DrawBilinear},
         {"nearest_whole", {0, 0, 9, 7}, {1, 1, 20, 18}, 0},
         {"nearest_shrink", {0, 0, 9, 7}, {2, 3, 6, 6}, 0},
         {"bilinear_whole", {0, 0, 9, 7}, {1, 1, 22, 19}, DrawBilinear},
@@ -69,6 +72,12 @@ TEST(JitMirror, MirroredRequestDrawsTheMirroredPicture) {
                 PixelImage got = Picture(24, 20, 5), want = Picture(24, 20, 5);
                 ASSERT_EQ(blitter->Blit(got.Buffer(), &w.dst, &picture.Buffer(), &mirrored, &p), 1);
                 ASSERT_EQ(blitter->Blit(want.Buffer(), &w.dst, &turned.Buffer(), &plain, &p), 1);
+                const PixelImage before = Picture(24, 20, 5);
+                int changed = 0;
+                for (int32_t y = 0; y < 20; ++y)
+                    for (int32_t x = 0; x < 24; ++x)
+                        changed += got.Buffer().Pixel32(x, y) != before.Buffer().Pixel32(x, y);
+                EXPECT_GT(changed, 0) << w.name;
                 for (int32_t y = 0; y < 20; ++y)
                     for (int32_t x = 0; x < 24; ++x)
                         ASSERT_EQ(Hex(got.Buffer().Pixel32(x, y)), Hex(want.Buffer().Pixel32(x, y)))
