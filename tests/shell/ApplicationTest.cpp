@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "ShellFixture.h"
 #include "foundation/ACT.h"
 #include "foundation/Archive.h"
 #include "foundation/DataSources.h"
@@ -36,7 +37,7 @@ namespace {
 
 // A program directory with the menu description, a headless display and a
 // virtual clock; the whole program runs in it through WinMain.
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ::testing::Test, protected HeadlessHosts {
 protected:
     void SetUp() override {
         char cwd[PATH_MAX];
@@ -68,12 +69,6 @@ protected:
     TempDir dir;
     std::string oldCwd;
     host::HeadlessClock clock{5000};
-    host::HeadlessDisplay display;
-    host::ScopedDisplay scopedDisplay{&display};
-    host::ScriptedMessageBox boxes;
-    host::ScopedMessageBoxHost scopedBoxes{&boxes};
-    host::CaptureDebugSink debug;
-    host::ScopedDebugSink scopedDebug{&debug};
 };
 
 }  // namespace

@@ -17,9 +17,20 @@
 #include "platform/host/HeadlessDisplay.h"
 #include "platform/host/MessageBoxHost.h"
 
+// The headless display, recorded boxes and debug text a shell fixture keeps
+// in place for its whole life.
+struct HeadlessHosts {
+    host::HeadlessDisplay display;
+    host::ScopedDisplay scopedDisplay{&display};
+    host::ScriptedMessageBox boxes;
+    host::ScopedMessageBoxHost scopedBoxes{&boxes};
+    host::CaptureDebugSink debug;
+    host::ScopedDebugSink scopedDebug{&debug};
+};
+
 // A headless world for the frame step: display, virtual clock, recorded
 // boxes and debug text, task slots, input on a main window.
-class ShellTest : public ::testing::Test {
+class ShellTest : public ::testing::Test, protected HeadlessHosts {
 protected:
     void SetUp() override {
         host::SetClock(&clock);
@@ -53,12 +64,6 @@ protected:
     }
 
     host::HeadlessClock clock{1000};
-    host::HeadlessDisplay display;
-    host::ScopedDisplay scopedDisplay{&display};
-    host::ScriptedMessageBox boxes;
-    host::ScopedMessageBoxHost scopedBoxes{&boxes};
-    host::CaptureDebugSink debug;
-    host::ScopedDebugSink scopedDebug{&debug};
     ScopedFrameStepHandler step{ShellFrameStep};
     MainWindow* window = nullptr;
 };
