@@ -1,5 +1,6 @@
 #include "foundation/ArchiveBase.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -353,6 +354,14 @@ void ArchiveBase::ReadDecode(void* destination) {
     Record r = RecordAt(index_, current_);
     if (r.unpacked == 0) return;  // stored as is: nothing to decode
     const char* who = format_.decodeName;
+    // The stored size comes from the index: a damaged one must not make us
+    // allocate gigabytes for bytes the file does not hold.
+    const uint64_t start = static_cast<uint64_t>(r.first) * kArchiveSectorSize;
+    struct stat st {};
+    if (::fstat(file_.get(), &st) != 0 || start + r.stored > static_cast<uint64_t>(st.st_size)) {
+        ORVELLA_THROW("%s: '%s' in '%s' is cut short: its %u stored bytes run past the end of the file.", who,
+                      currentPath_.c_str(), name_.c_str(), r.stored);
+    }
     std::unique_ptr<uint8_t[]> stored(new uint8_t[r.stored ? r.stored : 1]);
     const size_t got = ReadFull(file_.get(), stored.get(), r.stored);
     if (got != r.stored) {

@@ -239,6 +239,9 @@ TEST(Archive5, DamagedArchivesReportWhatIsWrong) {
     cases.push_back({"compressed entry truncated",
                      archiveOf({root, {"z.bin", 1, static_cast<uint32_t>(packed.size()), 3000}}, {{1, packed}}),
                      kArchiveSectorSize + packed.size() / 2, "z.bin", "is cut short"});
+    cases.push_back({"compressed entry's stored size past the file",
+                     archiveOf({root, {"z.bin", 1, 0xFFFFFFFFu, 3000}}, {{1, packed}}), 0, "z.bin",
+                     "4294967295 stored bytes run past the end of the file"});
     cases.push_back({"inflates to fewer bytes",
                      archiveOf({root, {"z.bin", 1, static_cast<uint32_t>(packed.size()), 3010}}, {{1, packed}}), 0,
                      "z.bin", "inflates to 3000 bytes instead of 3010"});
