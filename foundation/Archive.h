@@ -122,6 +122,12 @@ void ArchiveEndEntry(Archive* archive);
 // delivered.
 size_t ArchiveReadData(Archive* archive, void* destination, size_t n);
 
+// Throws ExceptionHandle naming the entry and the archive when the selected
+// entry's sizes (size: as ArchiveBeginEntry gave it) cannot be right for the
+// bytes in the file: stored bytes past its end, or an unpacked size that no
+// stream of the stored size makes. Call it before allocating that size.
+void ArchiveCheckEntrySize(Archive* archive, const char* path, uint32_t size);
+
 // Frees buffers that the loaders allocate (they come from malloc).
 struct ArchiveBufferFree {
     void operator()(void* p) const { std::free(p); }

@@ -1,5 +1,7 @@
 // The free functions through which the rest of the program opens, queries,
 // reads and closes a data source without caring which kind it is.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "foundation/Archive.h"
@@ -22,6 +24,7 @@ void* LoadEntry(Archive* archive, const char* path, void* buffer, size_t bufferS
         ORVELLA_THROW("File not found '%s'.", shown);
     }
     EntryScope scope{archive};
+    ArchiveCheckEntrySize(archive, path, size);
     const size_t needed = static_cast<size_t>(size) + (text ? 1 : 0);
     ArchiveBuffer allocated;
     if (!buffer) {
@@ -46,6 +49,34 @@ void* LoadEntry(Archive* archive, const char* path, void* buffer, size_t bufferS
 }
 
 }  // namespace
+
+// Deflate makes at most 1032 bytes of one stored byte (the LZSS of the flat
+// archives far fewer), so no sound entry is larger than this.
+constexpr uint64_t kMaxUnpackedPerStoredByte = 1032;
+
+void ArchiveCheckEntrySize(Archive* archive, const char* path, uint32_t size) {
+    const char* shown = path ? path : "";
+    const uint32_t unpacked = archive->GetUnpackedSize();
+    const uint64_t stored = archive->GetStoredSize();
+    if (unpacked != 0 && unpacked > stored * kMaxUnpackedPerStoredByte + 64) {
+        ORVELLA_THROW("'%s' in '%s' is damaged: %llu stored bytes cannot unpack to %u bytes.", shown,
+                      archive->GetName(), static_cast<unsigned long long>(stored), unpacked);
+    }
+    struct stat st {};
+    const int fd = archive->GetHandle();
+    const int64_t at = archive->Tell();
+    if (fd < 0 || at < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const uint64_t end = static_cast<uint64_t>(st.st_size);
+    const uint64_t left = end > static_cast<uint64_t>(at) ? end - static_cast<uint64_t>(at) : 0;
+    if (unpacked != 0 && stored > left) {
+        ORVELLA_THROW("'%s' in '%s' is cut short: its %llu stored bytes run past the end of the file.", shown,
+                      archive->GetName(), static_cast<unsigned long long>(stored));
+    }
+    if (unpacked == 0 && size > left) {
+        ORVELLA_THROW("'%s' in '%s' is cut short: %llu of %u bytes could be read.", shown, archive->GetName(),
+                      static_cast<unsigned long long>(left), size);
+    }
+}
 
 int32_t CloseArchive(Archive* archive) {
     if (!archive) return 0;

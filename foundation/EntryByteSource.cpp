@@ -42,6 +42,7 @@ public:
         } end{archive_};
         if (size == 0) return 0;
         if (archive_->GetUnpackedSize() != 0) {
+            ArchiveCheckEntrySize(archive_, path, size);
             ArchiveBuffer decoded(static_cast<uint8_t*>(std::malloc(size)));
             if (!decoded) ORVELLA_THROW("EntryByteSource: no memory for '%s' (%u bytes).", path, size);
             ArchiveReadData(archive_, decoded.get(), size);

@@ -242,6 +242,11 @@ TEST(Archive5, DamagedArchivesReportWhatIsWrong) {
     cases.push_back({"compressed entry's stored size past the file",
                      archiveOf({root, {"z.bin", 1, 0xFFFFFFFFu, 3000}}, {{1, packed}}), 0, "z.bin",
                      "4294967295 stored bytes run past the end of the file"});
+    cases.push_back({"stored size of 4 GiB", archiveOf({root, {"a.bin", 1, 0xFFFFFFFFu, 0}}, {{1, good}}), 0, "a.bin",
+                     "cut short: 3000 of 4294967295"});
+    cases.push_back({"unpacked size no stream can make",
+                     archiveOf({root, {"z.bin", 1, static_cast<uint32_t>(packed.size()), 0xFFFFFFFFu}}, {{1, packed}}),
+                     0, "z.bin", "cannot unpack to 4294967295 bytes"});
     cases.push_back({"inflates to fewer bytes",
                      archiveOf({root, {"z.bin", 1, static_cast<uint32_t>(packed.size()), 3010}}, {{1, packed}}), 0,
                      "z.bin", "inflates to 3000 bytes instead of 3010"});

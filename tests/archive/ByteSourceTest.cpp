@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/ArchiveFixture.h"
+#include "archive/RawArchive.h"
 #include "foundation/ByteSource.h"
 
 using testing::HasSubstr;
@@ -200,6 +201,35 @@ TEST_F(EntrySources, EntryPastTheEndOfTheFileIsAnError) {
     WriteFile(path, bytes);
     SourcePtr s(NewEntryByteSource(archive.get()));
     EXPECT_THAT(ThrownMessage([&] { s->Open("a.ogg"); }), HasSubstr("'a.ogg' in '" + path + "' runs past the end"));
+}
+
+// Sizes from a damaged index are refused before a buffer of that size is
+// allocated (4 GiB here), with an error naming the entry.
+TEST(EntryByteSource, CompressedSizesTheFileCannotHoldAreRefused) {
+    const std::string packed = Deflated(Pattern(3000, 4));
+    const RawArchive::Record root{RawArchive::Dir(" "), 1, 0, 2};
+    const struct {
+        uint32_t stored, unpacked;
+        const char* expect;
+    } cases[] = {
+        {0xFFFFFFFFu, 0xFFFFFFFFu, "'z.ogg' in '%' is cut short: its 4294967295 stored bytes run past"},
+        {static_cast<uint32_t>(packed.size()), 0xFFFFFFFFu, "cannot unpack to 4294967295 bytes"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expect);
+        RawArchive raw;
+        raw.records = {root, {"z.ogg", 1, c.stored, c.unpacked}, {"a.ogg", 2, 5, 0}};
+        raw.payloads = {{1, packed}, {2, "abcde"}};
+        const std::string path = dir.File("z.saf");
+        WriteFile(path, raw.Build());
+        ArchivePtr archive(OpenArchive5(path.c_str()));
+        SourcePtr s(NewEntryByteSource(archive.get()));
+        std::string expect = c.expect;
+        if (const size_t at = expect.find('%'); at != std::string::npos) expect.replace(at, 1, path);
+        EXPECT_THAT(ThrownMessage([&] { s->Open("z.ogg"); }), HasSubstr(expect));
+        EXPECT_EQ(s->Open("a.ogg"), 1);  // the archive still serves its sound entries
+    }
 }
 
 TEST_F(EntrySources, ReadReturnsTheBytesReallyRead) {
