@@ -24,12 +24,12 @@ bool IsPngName(const std::string& name) {
 }
 
 // The start of the DIB row that surface line y shows.
-const uint8_t* SourceRow(const DibView& dib, int y) {
+const uint8_t* SourceRow(const SurfaceDib& dib, int y) {
     int row = dib.topDown ? y : dib.height - 1 - y;
     return dib.bits + static_cast<size_t>(row) * static_cast<size_t>(dib.stride);
 }
 
-int LoadRows(host::DeviceSurface* s, const DibView& dib, int srcBytes, int dstBytes) {
+int LoadRows(host::DeviceSurface* s, const SurfaceDib& dib, int srcBytes, int dstBytes) {
     if (!s) return SurfaceErrFail;
     s->Restore();
     uint8_t* p = s->Lock();
@@ -55,7 +55,7 @@ int LoadRows(host::DeviceSurface* s, const DibView& dib, int srcBytes, int dstBy
     return 0;
 }
 
-int Fill(host::DeviceSurface* s, const DibView& dib) {
+int Fill(host::DeviceSurface* s, const SurfaceDib& dib) {
     if (dib.bpp == 8 && s->Bpp() == 8) return RowLoad8To8(s, dib);
     if (dib.bpp == 24 && s->Bpp() == 32) return RowLoad24To32(s, dib);
     if (dib.bpp == 24 && s->Bpp() == 24) return RowLoad24To24(s, dib);
@@ -66,8 +66,8 @@ int Fill(host::DeviceSurface* s, const DibView& dib) {
 
 }  // namespace
 
-bool ParseDib(const uint8_t* data, size_t size, const uint8_t* bits, DibView& out) {
-    out = DibView();
+bool ParseDib(const uint8_t* data, size_t size, const uint8_t* bits, SurfaceDib& out) {
+    out = SurfaceDib();
     if (!data || size < 40) return false;
     uint32_t headerSize = U32(data);
     if (headerSize < 40 || headerSize > size) return false;
@@ -101,7 +101,7 @@ bool ParseDib(const uint8_t* data, size_t size, const uint8_t* bits, DibView& ou
     return true;
 }
 
-bool ParseBmpFile(const uint8_t* data, size_t size, DibView& out) {
+bool ParseBmpFile(const uint8_t* data, size_t size, SurfaceDib& out) {
     if (!data || size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return false;
     uint32_t offset = U32(data + 10);
     if (!ParseDib(data + 14, size - 14, nullptr, out)) return false;
@@ -153,7 +153,7 @@ host::DeviceSurface* surface_restore(SurfaceRecord& r) {
             bytes = std::move(raw);
         }
     }
-    DibView dib;
+    SurfaceDib dib;
     bool ok;
     if (r.kind == 3)
         ok = ParseDib(static_cast<const uint8_t*>(r.source), r.sourceSize, r.bits, dib);
@@ -181,7 +181,7 @@ host::DeviceSurface* surface_restore(SurfaceRecord& r) {
     return r.surface;
 }
 
-host::DeviceSurface* CreateSurfaceFromDib(DirectDrawManager* dd, const DibView& dib, uint32_t caps) {
+host::DeviceSurface* CreateSurfaceFromDib(DirectDrawManager* dd, const SurfaceDib& dib, uint32_t caps) {
     if (dib.width <= 0 || dib.height <= 0 || !dib.bits) return nullptr;
     // Pictures of 8 bits keep their depth; the rest live at the display's 32 bits.
     auto* s = new host::DeviceSurface(dib.width, dib.height, dib.bpp == 8 ? 8 : 32);
@@ -193,32 +193,32 @@ host::DeviceSurface* CreateSurfaceFromDib(DirectDrawManager* dd, const DibView& 
 }
 
 host::DeviceSurface* CreateSurfaceFromBmp(DirectDrawManager* dd, const uint8_t* bmp, size_t size, uint32_t caps) {
-    DibView dib;
+    SurfaceDib dib;
     if (!ParseBmpFile(bmp, size, dib)) return nullptr;
     return CreateSurfaceFromDib(dd, dib, caps);
 }
 
-int ReloadSurfaceFromDib(host::DeviceSurface* s, const DibView& dib) {
+int ReloadSurfaceFromDib(host::DeviceSurface* s, const SurfaceDib& dib) {
     return s ? Fill(s, dib) : SurfaceErrFail;
 }
 
 int ReloadSurfaceFromBmp(host::DeviceSurface* s, const uint8_t* bmp, size_t size) {
-    DibView dib;
+    SurfaceDib dib;
     if (!s || !ParseBmpFile(bmp, size, dib)) return SurfaceErrFail;
     return Fill(s, dib);
 }
 
-int RowLoad8To8(host::DeviceSurface* s, const DibView& dib) {
+int RowLoad8To8(host::DeviceSurface* s, const SurfaceDib& dib) {
     return LoadRows(s, dib, 1, 1);
 }
-int RowLoad24To24(host::DeviceSurface* s, const DibView& dib) {
+int RowLoad24To24(host::DeviceSurface* s, const SurfaceDib& dib) {
     return LoadRows(s, dib, 3, 3);
 }
-int RowLoad24To32(host::DeviceSurface* s, const DibView& dib) {
+int RowLoad24To32(host::DeviceSurface* s, const SurfaceDib& dib) {
     return LoadRows(s, dib, 3, 4);
 }
 
-bool BitmapFromDib(const DibView& dib, Bitmap32& out) {
+bool BitmapFromDib(const SurfaceDib& dib, Bitmap32& out) {
     if (dib.width <= 0 || dib.height <= 0 || !dib.bits) return false;
     out.width = dib.width;
     out.height = dib.height;
@@ -301,7 +301,7 @@ int CopyBitmapToSurface(host::DeviceSurface* s, const Bitmap32* bitmap, int sx, 
     return 0;
 }
 
-void FillPaletteFromDib(const DibView& dib, PaletteEntry* palette, int first, int count) {
+void FillPaletteFromDib(const SurfaceDib& dib, PaletteEntry* palette, int first, int count) {
     if (!palette) return;
     for (int k = first; k < first + count && k < 256; ++k) {
         if (k < 0) continue;

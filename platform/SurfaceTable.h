@@ -10,7 +10,10 @@ class DirectDrawManager;
 
 // A packed DIB (header, colour table, bottom-up rows padded to 4 bytes) or a
 // BMP file image, checked before use: every size and offset lies inside the bytes.
-struct DibView {
+// Not called DibView: that is the drawing library's view class, and two types
+// of one name in one program share their inline constructors' symbols, so the
+// linker would build one of them with the other's constructor.
+struct SurfaceDib {
     int width = 0;
     int height = 0;  // rows, always positive
     bool topDown = false;
@@ -21,8 +24,8 @@ struct DibView {
     const uint8_t* bits = nullptr;
 };
 // bits null: the rows follow the header and colour table. False when damaged.
-bool ParseDib(const uint8_t* data, size_t size, const uint8_t* bits, DibView& out);
-bool ParseBmpFile(const uint8_t* data, size_t size, DibView& out);
+bool ParseDib(const uint8_t* data, size_t size, const uint8_t* bits, SurfaceDib& out);
+bool ParseBmpFile(const uint8_t* data, size_t size, SurfaceDib& out);
 
 struct PaletteEntry {
     uint8_t red, green, blue, flags;
@@ -55,15 +58,15 @@ constexpr uint32_t SurfaceCapsTexture = 0x1000;
 constexpr uint32_t SurfaceCapsOffscreenPlain = 0x40;
 
 // The surfaces made from pictures belong to the caller (delete them).
-host::DeviceSurface* CreateSurfaceFromDib(DirectDrawManager* dd, const DibView& dib, uint32_t caps);
+host::DeviceSurface* CreateSurfaceFromDib(DirectDrawManager* dd, const SurfaceDib& dib, uint32_t caps);
 host::DeviceSurface* CreateSurfaceFromBmp(DirectDrawManager* dd, const uint8_t* bmp, size_t size, uint32_t caps);
-int ReloadSurfaceFromDib(host::DeviceSurface* surface, const DibView& dib);
+int ReloadSurfaceFromDib(host::DeviceSurface* surface, const SurfaceDib& dib);
 int ReloadSurfaceFromBmp(host::DeviceSurface* surface, const uint8_t* bmp, size_t size);
 
 // Row loaders for the matching depth pairs; 0 on success.
-int RowLoad8To8(host::DeviceSurface* surface, const DibView& dib);
-int RowLoad24To24(host::DeviceSurface* surface, const DibView& dib);
-int RowLoad24To32(host::DeviceSurface* surface, const DibView& dib);
+int RowLoad8To8(host::DeviceSurface* surface, const SurfaceDib& dib);
+int RowLoad24To24(host::DeviceSurface* surface, const SurfaceDib& dib);
+int RowLoad24To32(host::DeviceSurface* surface, const SurfaceDib& dib);
 
 // The copy for every other pair: the picture as 32-bit pixels (a bitmap),
 // written at the surface's own depth. A width or height of 0 means the bitmap's.
@@ -71,11 +74,11 @@ struct Bitmap32 {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, top-down
 };
-bool BitmapFromDib(const DibView& dib, Bitmap32& out);
+bool BitmapFromDib(const SurfaceDib& dib, Bitmap32& out);
 int CopyBitmapToSurface(host::DeviceSurface* surface, const Bitmap32* bitmap, int x, int y, int width, int height);
 
-void FillPaletteFromDib(const DibView& dib, PaletteEntry* palette, int first, int count);
-inline void FillPaletteFromBmp(const DibView& bmp, PaletteEntry* palette, int first, int count) {
+void FillPaletteFromDib(const SurfaceDib& dib, PaletteEntry* palette, int first, int count);
+inline void FillPaletteFromBmp(const SurfaceDib& bmp, PaletteEntry* palette, int first, int count) {
     FillPaletteFromDib(bmp, palette, first, count);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "draw/DibSurface.h"
+#include "draw/DibView.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
 #include "platform/SurfaceTable.h"
@@ -47,9 +49,38 @@ std::vector<uint8_t> MakeBmp(const std::vector<uint8_t>& dib, int colours) {
 
 }  // namespace
 
+// The drawing library's DibView and the table's own picture layout live in one
+// program: each keeps its own constructor, and a picture loads the same both ways.
+TEST(SurfaceTable, LoadsLikeTheSoftwareSurfaceBesideIt) {
+    const DibView detached;
+    EXPECT_FALSE(detached.Attached());
+    EXPECT_EQ(detached.TopRow(), nullptr);
+    EXPECT_EQ(detached.Stride(), 0);
+    const SurfaceDib empty;
+    EXPECT_EQ(empty.bits, nullptr);
+    EXPECT_EQ(empty.colours, nullptr);
+    EXPECT_EQ(empty.colourCount, 0);
+
+    auto dib = MakeDib(2, 2, 24, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0});
+    DibSurface soft(32);
+    ASSERT_EQ(soft.CreateFromDib(reinterpret_cast<const BITMAPINFO*>(dib.data()), dib.size()), 1);
+    SurfaceDib view;
+    ASSERT_TRUE(ParseDib(dib.data(), dib.size(), nullptr, view));
+    host::DeviceSurface device(2, 2, 32);
+    ASSERT_EQ(RowLoad24To32(&device, view), 0);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            uint32_t a, b;
+            std::memcpy(&a, soft.View().Row(y) + 4 * x, 4);
+            std::memcpy(&b, device.Pixels() + y * device.Pitch() + 4 * x, 4);
+            EXPECT_EQ(a & 0x00FFFFFFu, b) << x << "," << y;
+        }
+    }
+}
+
 TEST(SurfaceTable, TwentyFourBitsBecomeThirtyTwo) {
     auto dib = MakeDib(1, 2, 24, {0x10, 0x20, 0x30, 0, 0xA, 0xB, 0xC, 0});
-    DibView view;
+    SurfaceDib view;
     ASSERT_TRUE(ParseDib(dib.data(), dib.size(), nullptr, view));
     host::DeviceSurface s(1, 2, 32);
     ASSERT_EQ(RowLoad24To32(&s, view), 0);
@@ -62,7 +93,7 @@ TEST(SurfaceTable, TwentyFourBitsBecomeThirtyTwo) {
 
 TEST(SurfaceTable, EightBitRowsUseAPaddedStride) {
     auto dib = MakeDib(3, 2, 8, {1, 2, 3, 0xEE, 4, 5, 6, 0xEE}, 256);
-    DibView view;
+    SurfaceDib view;
     ASSERT_TRUE(ParseDib(dib.data(), dib.size(), nullptr, view));
     EXPECT_EQ(view.stride, 4);
     host::DeviceSurface s(3, 2, 8);
@@ -74,7 +105,7 @@ TEST(SurfaceTable, EightBitRowsUseAPaddedStride) {
 
 TEST(SurfaceTable, PaletteFillFlagsTheSystemEntries) {
     auto dib = MakeDib(1, 1, 8, {0, 0, 0, 0}, 256);
-    DibView view;
+    SurfaceDib view;
     ASSERT_TRUE(ParseDib(dib.data(), dib.size(), nullptr, view));
     PaletteEntry pal[256] = {};
     FillPaletteFromDib(view, pal, 0, 256);
@@ -89,7 +120,7 @@ TEST(SurfaceTable, PaletteFillFlagsTheSystemEntries) {
 
 TEST(SurfaceTable, DamagedPicturesAreRefused) {
     auto dib = MakeDib(4, 4, 24, {});
-    DibView view;
+    SurfaceDib view;
     EXPECT_FALSE(ParseDib(dib.data(), dib.size() - 1, nullptr, view)) << "rows cut short";
     auto bad = dib;
     Put32(bad, 4, 0);
