@@ -6,7 +6,7 @@
 #include "foundation/DebugOutput.h"
 #include "foundation/FileDescriptor.h"
 #include "foundation/ProgramExit.h"
-#include "platform/host/MessageBoxHost.h"
+#include "host/MessageBoxHost.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/TextConvert.h"
+#include "host/TextConvert.h"
 
 namespace cp932 {
 

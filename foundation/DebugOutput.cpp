@@ -3,8 +3,8 @@
 #include <cstdarg>
 
 #include "foundation/Cp932.h"
-#include "platform/host/DebugSink.h"
-#include "platform/host/MessageBoxHost.h"
+#include "host/DebugSink.h"
+#include "host/MessageBoxHost.h"
 
 namespace {
 // Large enough for the longest report (a script error with a 1024-byte text).

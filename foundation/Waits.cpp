@@ -2,7 +2,7 @@
 
 #include "foundation/FrameStep.h"
 #include "foundation/InputState.h"
-#include "platform/host/Clock.h"
+#include "host/Clock.h"
 
 namespace {
 

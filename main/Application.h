@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DataSources.h"
+#include "host/MenuDescription.h"
+#include "main/state/DataSources.h"
 #include "platform/Window.h"
-#include "platform/host/MenuDescription.h"
 
 // Names of the installed fonts that the settings dialog offers (CP932).
 extern std::vector<std::string> FontNames;

@@ -2,8 +2,8 @@
 
 #include "foundation/ArgTokenizer.h"
 #include "foundation/Cp932.h"
-#include "foundation/GameSettings.h"
-#include "platform/host/ProgramDirectory.h"
+#include "host/ProgramDirectory.h"
+#include "main/state/GameSettings.h"
 
 CommandLine WorkingCommandLine;
 

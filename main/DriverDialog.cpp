@@ -1,6 +1,6 @@
 #include "main/DriverDialog.h"
 
-#include "platform/host/ChoiceDialog.h"
+#include "host/ChoiceDialog.h"
 
 int ShowDriverDialog(const DisplayDriverRecord* records, int count) {
     std::vector<std::string> items;

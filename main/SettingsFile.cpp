@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "foundation/Cp932.h"
-#include "foundation/GameSettings.h"
-#include "platform/host/ProgramDirectory.h"
+#include "host/ProgramDirectory.h"
+#include "main/state/GameSettings.h"
 #include "sound/SoundSystem.h"
 
 const char kSettingsSection[] = "ORVELLA";

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/host/IniFile.h"
+#include "host/IniFile.h"
 
 // The settings file orvella.ini beside the program, section "ORVELLA".
 extern const char kSettingsSection[];

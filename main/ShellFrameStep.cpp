@@ -2,14 +2,14 @@
 
 #include "foundation/ACT.h"
 #include "foundation/ExceptionHandle.h"
-#include "foundation/GameSettings.h"
 #include "foundation/InputState.h"
 #include "foundation/ScriptException.h"
-#include "foundation/ShellState.h"
+#include "host/Clock.h"
+#include "host/Display.h"
+#include "main/state/GameSettings.h"
+#include "main/state/ShellState.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
-#include "platform/host/Clock.h"
-#include "platform/host/Display.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSystem.h"
 

@@ -3,14 +3,14 @@
 #include "foundation/DebugOutput.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/FrameStep.h"
-#include "foundation/ShellState.h"
+#include "host/ProgramDirectory.h"
+#include "host/SingleInstance.h"
 #include "main/Application.h"
 #include "main/ShellFrameStep.h"
 #include "main/ShellSeams.h"
+#include "main/state/ShellState.h"
 #include "platform/SurfaceTable.h"
 #include "platform/Window.h"
-#include "platform/host/ProgramDirectory.h"
-#include "platform/host/SingleInstance.h"
 
 int WinMain(const std::string& commandLine) {
     // Only one instance runs per program directory: a second one ends at once.

@@ -1,12 +1,12 @@
 // The program's entry: the GTK backend of the host layer, then the program.
 #include <cstdio>
 
+#include "host/ProgramDirectory.h"
+#include "host/fonts/FreeTypeRasterizer.h"
+#include "host/gtk/GtkBackend.h"
+#include "host/sdl/SdlAudioDevice.h"
 #include "main/CommandLine.h"
 #include "main/WinMain.h"
-#include "platform/host/ProgramDirectory.h"
-#include "platform/host/fonts/FreeTypeRasterizer.h"
-#include "platform/host/gtk/GtkBackend.h"
-#include "platform/host/sdl/SdlAudioDevice.h"
 
 int main(int argc, char** argv) {
     std::string commandLine = JoinArguments(argc, argv);

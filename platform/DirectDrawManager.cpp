@@ -5,7 +5,7 @@
 
 #include "foundation/Cp932.h"
 #include "foundation/DebugOutput.h"
-#include "platform/host/MessageBoxHost.h"
+#include "host/MessageBoxHost.h"
 
 DirectDrawManager* DisplayDevice = nullptr;
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/DeviceSurface.h"
-#include "platform/host/Display.h"
+#include "host/DeviceSurface.h"
+#include "host/Display.h"
 
 // One display driver (a monitor of the host display), as the driver choice lists it.
 struct DisplayDriverRecord {

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "foundation/InputState.h"
-#include "platform/host/Display.h"
+#include "host/Display.h"
 
 // A keyboard scan code (DirectInput numbering) and the input bits it gives.
 // An application table ends at the first pair whose bits are 0.

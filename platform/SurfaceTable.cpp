@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "draw/PngDecoder.h"
+#include "draw/decode/PngDecoder.h"
 #include "foundation/Archive.h"
 #include "foundation/Cp932.h"
 #include "foundation/ExceptionHandle.h"
-#include "platform/host/SafeFile.h"
+#include "host/SafeFile.h"
 
 SurfaceRecord SurfaceTable[kSurfaceRecords];
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/DeviceSurface.h"
+#include "host/DeviceSurface.h"
 
 class DirectDrawManager;
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host/Display.h"
+#include "host/Display.h"
 
 class DirectDrawManager;
 class MainScreen;

@@ -3,7 +3,7 @@
 // stream refills, one segment whenever the play cursor enters the next one.
 #include <cstdint>
 
-#include "platform/host/AudioMixer.h"
+#include "host/AudioMixer.h"
 
 class Archive;
 class SoundStream;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/DebugOutput.h"
-#include "platform/host/AudioDevice.h"
+#include "host/AudioDevice.h"
 #include "sound/SoundSystem.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/AudioMixer.h"
+#include "host/AudioMixer.h"
 
 namespace host {
 class AudioDevice;

@@ -5,7 +5,7 @@
 
 #include "foundation/ByteSource.h"
 #include "foundation/RefObject.h"
-#include "platform/host/AudioMixer.h"
+#include "host/AudioMixer.h"
 
 struct SoundChannel;
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "foundation/DebugOutput.h"
-#include "platform/host/AudioDevice.h"
+#include "host/AudioDevice.h"
 #include "sound/DirectMusicPlayer.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSlot.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/DibSurface.h"
-#include "draw/PngDecoder.h"
-#include "draw/TiffDecoder.h"
+#include "draw/decode/PngDecoder.h"
+#include "draw/decode/TiffDecoder.h"
+#include "draw/surface/DibSurface.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/DisplaySprite.h"
-#include "draw/WindowView.h"
-#include "platform/host/HeadlessFrameSurface.h"
+#include "draw/display/DisplaySprite.h"
+#include "draw/display/WindowView.h"
+#include "host/headless/HeadlessFrameSurface.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "draw/CodeBuffer.h"
-#include "draw/JitBlitter.h"
-#include "draw/RasterOps.h"
-#include "platform/host/DebugSink.h"
+#include "draw/jit/CodeBuffer.h"
+#include "draw/jit/JitBlitter.h"
+#include "draw/raster/RasterOps.h"
+#include "host/DebugSink.h"
 
 namespace {
 

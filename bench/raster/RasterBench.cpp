@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "draw/GraphicsEnv.h"
-#include "draw/RasterOps.h"
+#include "draw/raster/GraphicsEnv.h"
+#include "draw/raster/RasterOps.h"
 
 namespace {
 

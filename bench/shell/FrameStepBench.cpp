@@ -7,13 +7,13 @@
 
 #include "foundation/ACT.h"
 #include "foundation/FrameStep.h"
-#include "foundation/GameSettings.h"
-#include "foundation/ShellState.h"
+#include "host/Clock.h"
+#include "host/headless/HeadlessDisplay.h"
 #include "main/ShellFrameStep.h"
+#include "main/state/GameSettings.h"
+#include "main/state/ShellState.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
-#include "platform/host/Clock.h"
-#include "platform/host/HeadlessDisplay.h"
 
 namespace {
 

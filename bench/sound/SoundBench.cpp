@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/AudioDevice.h"
+#include "host/AudioDevice.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundTesting.h"

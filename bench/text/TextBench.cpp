@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "draw/GlyphCache.h"
-#include "draw/MessageWindow.h"
-#include "draw/PictureObject.h"
-#include "draw/RootWindowObject.h"
-#include "draw/TextLayer.h"
-#include "platform/host/HeadlessFrameSurface.h"
-#include "platform/host/fonts/FreeTypeRasterizer.h"
+#include "draw/display/PictureObject.h"
+#include "draw/display/RootWindowObject.h"
+#include "draw/fonts/GlyphCache.h"
+#include "draw/text/MessageWindow.h"
+#include "draw/text/TextLayer.h"
+#include "host/fonts/FreeTypeRasterizer.h"
+#include "host/headless/HeadlessFrameSurface.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/AudioDevice.h"
-#include "platform/host/AudioMixer.h"
+#include "host/AudioDevice.h"
+#include "host/AudioMixer.h"
 
 using host::AudioBuffer;
 using host::AudioMixer;

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/host/AudioMixer.h"
+#include "host/AudioMixer.h"
 
 using host::AudioBuffer;
 using host::AudioMixer;

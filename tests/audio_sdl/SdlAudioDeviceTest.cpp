@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/host/sdl/SdlAudioDevice.h"
+#include "host/sdl/SdlAudioDevice.h"
 
 // SDL's dummy driver plays into nothing; it shows that the backend opens,
 // takes a format and starts without a sound card.

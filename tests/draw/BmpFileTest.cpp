@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "PictureFixtures.h"
-#include "draw/BmpFile.h"
-#include "draw/PackedDib.h"
-#include "platform/host/DebugSink.h"
+#include "draw/decode/BmpFile.h"
+#include "draw/surface/PackedDib.h"
+#include "host/DebugSink.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "PictureFixtures.h"
-#include "draw/DibSurface.h"
-#include "draw/RasterOps.h"
+#include "draw/raster/RasterOps.h"
+#include "draw/surface/DibSurface.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "PictureFixtures.h"
-#include "draw/DibView.h"
+#include "draw/surface/DibView.h"
 
 namespace {
 

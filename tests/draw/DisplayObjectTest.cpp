@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "draw/CanvasObject.h"
-#include "draw/LayerObject.h"
-#include "draw/PictureObject.h"
-#include "draw/RootWindowObject.h"
-#include "platform/host/HeadlessFrameSurface.h"
+#include "draw/display/CanvasObject.h"
+#include "draw/display/LayerObject.h"
+#include "draw/display/PictureObject.h"
+#include "draw/display/RootWindowObject.h"
+#include "host/headless/HeadlessFrameSurface.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/DirtyTileGrid.h"
-#include "draw/DisplayRoot.h"
-#include "draw/RectMath.h"
+#include "draw/display/DirtyTileGrid.h"
+#include "draw/display/DisplayRoot.h"
+#include "draw/raster/RectMath.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/BitmapInfo.h"
+#include "draw/surface/BitmapInfo.h"
 
 // Pictures made by the tests themselves: PNG through libpng's writer, TIFF
 // through libtiff's writer or byte by byte (for the damaged ones), and DIBs.

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "PictureFixtures.h"
-#include "draw/PngDecoder.h"
+#include "draw/decode/PngDecoder.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
-#include "platform/host/DebugSink.h"
-#include "platform/host/MessageBoxHost.h"
+#include "host/DebugSink.h"
+#include "host/MessageBoxHost.h"
 #include "support/TestText.h"
 
 namespace {

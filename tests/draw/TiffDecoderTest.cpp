@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "PictureFixtures.h"
-#include "draw/TiffDecoder.h"
-#include "platform/host/DebugSink.h"
+#include "draw/decode/TiffDecoder.h"
+#include "host/DebugSink.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "draw/DisplaySprite.h"
-#include "draw/WindowView.h"
-#include "platform/host/HeadlessFrameSurface.h"
+#include "draw/display/DisplaySprite.h"
+#include "draw/display/WindowView.h"
+#include "host/headless/HeadlessFrameSurface.h"
 
 namespace {
 

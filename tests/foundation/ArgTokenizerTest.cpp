@@ -5,7 +5,7 @@
 
 #include "foundation/ArgTokenizer.h"
 #include "foundation/ProgramExit.h"
-#include "platform/host/MessageBoxHost.h"
+#include "host/MessageBoxHost.h"
 #include "support/TestText.h"
 
 using testing_support::TempDir;

@@ -5,8 +5,8 @@
 
 #include "foundation/DebugOutput.h"
 #include "foundation/ExceptionHandle.h"
-#include "platform/host/DebugSink.h"
-#include "platform/host/MessageBoxHost.h"
+#include "host/DebugSink.h"
+#include "host/MessageBoxHost.h"
 #include "support/TestText.h"
 
 TEST(ExceptionHandle, DefaultRecordIsAllZero) {

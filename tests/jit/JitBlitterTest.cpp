@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "draw/GraphicsEnv.h"
-#include "draw/JitBlitter.h"
+#include "draw/jit/JitBlitter.h"
+#include "draw/raster/GraphicsEnv.h"
+#include "host/DebugSink.h"
 #include "jit/JitTestUtil.h"
-#include "platform/host/DebugSink.h"
 
 using namespace jittest;
 

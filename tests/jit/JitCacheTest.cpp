@@ -3,11 +3,11 @@
 #include <thread>
 #include <vector>
 
-#include "draw/GraphicsEnv.h"
-#include "draw/JitBlitter.h"
-#include "draw/NullBlitter.h"
+#include "draw/jit/JitBlitter.h"
+#include "draw/jit/NullBlitter.h"
+#include "draw/raster/GraphicsEnv.h"
+#include "host/DebugSink.h"
 #include "jit/JitTestUtil.h"
-#include "platform/host/DebugSink.h"
 
 using namespace jittest;
 

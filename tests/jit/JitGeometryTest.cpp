@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "draw/JitBlitter.h"
+#include "draw/jit/JitBlitter.h"
+#include "host/DebugSink.h"
 #include "jit/JitTestUtil.h"
-#include "platform/host/DebugSink.h"
 
 using namespace jittest;
 

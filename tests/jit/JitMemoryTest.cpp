@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/JitBlitter.h"
+#include "draw/jit/JitBlitter.h"
 #include "jit/JitTestUtil.h"
 
 using namespace jittest;

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "draw/JitBlitter.h"
+#include "draw/jit/JitBlitter.h"
+#include "host/DebugSink.h"
 #include "jit/JitTestUtil.h"
-#include "platform/host/DebugSink.h"
 
 using namespace jittest;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "draw/JitBlitter.h"
-#include "draw/RasterOps.h"
+#include "draw/jit/JitBlitter.h"
+#include "draw/raster/RasterOps.h"
 #include "jit/JitTestUtil.h"
 
 using namespace jittest;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "draw/DibSurface.h"
-#include "draw/JitBlitter.h"
+#include "draw/jit/JitBlitter.h"
+#include "draw/surface/DibSurface.h"
 #include "jit/JitTestUtil.h"
 
 using namespace jittest;

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "draw/CodeBuffer.h"
-#include "draw/DrawParams.h"
-#include "draw/JitBlitter.h"
-#include "draw/PixelBuffer.h"
-#include "draw/PixelTables.h"
+#include "draw/jit/CodeBuffer.h"
+#include "draw/jit/JitBlitter.h"
+#include "draw/raster/DrawParams.h"
+#include "draw/raster/PixelBuffer.h"
+#include "draw/raster/PixelTables.h"
 
 namespace jittest {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "host/MessageBoxHost.h"
+#include "host/headless/HeadlessDisplay.h"
 #include "platform/DirectDrawManager.h"
 #include "platform/Window.h"
-#include "platform/host/HeadlessDisplay.h"
-#include "platform/host/MessageBoxHost.h"
 
 namespace {
 

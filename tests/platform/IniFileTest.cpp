@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/host/IniFile.h"
+#include "host/IniFile.h"
 #include "support/TestText.h"
 
 using host::IniFile;

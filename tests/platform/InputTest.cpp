@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "host/MessageBoxHost.h"
+#include "host/headless/HeadlessDisplay.h"
 #include "platform/Input.h"
-#include "platform/host/HeadlessDisplay.h"
-#include "platform/host/MessageBoxHost.h"
 
 namespace {
 

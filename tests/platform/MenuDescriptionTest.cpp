@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/HeadlessDisplay.h"
-#include "platform/host/MenuDescription.h"
+#include "host/MenuDescription.h"
+#include "host/headless/HeadlessDisplay.h"
 
 TEST(MenuDescription, TheShippedMenuHoldsEveryCommand) {
     host::MenuDescription menu;

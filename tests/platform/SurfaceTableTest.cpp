@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "draw/DibSurface.h"
-#include "draw/DibView.h"
+#include "draw/surface/DibSurface.h"
+#include "draw/surface/DibView.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
+#include "host/MessageBoxHost.h"
 #include "platform/SurfaceTable.h"
-#include "platform/host/MessageBoxHost.h"
 #include "support/TestText.h"
 
 namespace {

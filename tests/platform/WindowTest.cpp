@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "host/headless/HeadlessDisplay.h"
 #include "platform/DirectDrawManager.h"
 #include "platform/Window.h"
-#include "platform/host/HeadlessDisplay.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "draw/PixelBuffer.h"
-#include "draw/RasterOps.h"
+#include "draw/raster/PixelBuffer.h"
+#include "draw/raster/RasterOps.h"
 
 namespace {
 

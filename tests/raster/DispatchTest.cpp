@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "draw/GraphicsEnv.h"
-#include "draw/RasterOps.h"
+#include "draw/raster/GraphicsEnv.h"
+#include "draw/raster/RasterOps.h"
 #include "foundation/ExceptionHandle.h"
-#include "platform/host/ProgramDirectory.h"
+#include "host/ProgramDirectory.h"
 #include "raster/RasterTestUtil.h"
 
 namespace {

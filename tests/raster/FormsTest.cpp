@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "draw/GraphicsEnv.h"
-#include "draw/PixelTables.h"
-#include "draw/RasterOps.h"
+#include "draw/raster/GraphicsEnv.h"
+#include "draw/raster/PixelTables.h"
+#include "draw/raster/RasterOps.h"
 #include "raster/RasterTestUtil.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "draw/PixelMath.h"
+#include "draw/raster/PixelMath.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "draw/GraphicsEnv.h"
-#include "draw/RasterOps.h"
+#include "draw/raster/GraphicsEnv.h"
+#include "draw/raster/RasterOps.h"
 #include "raster/RasterTestUtil.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "draw/PixelBuffer.h"
+#include "draw/raster/PixelBuffer.h"
 
 namespace rt {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "draw/PixelTables.h"
+#include "draw/raster/PixelTables.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/ScriptException.h"
-#include "foundation/ShellHelpers.h"
 #include "foundation/Waits.h"
+#include "main/state/ShellHelpers.h"
 
 namespace {
 

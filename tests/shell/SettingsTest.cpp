@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "foundation/ArgTokenizer.h"
-#include "foundation/GameSettings.h"
 #include "main/CommandLine.h"
 #include "main/SettingsFile.h"
+#include "main/state/GameSettings.h"
 #include "support/TestText.h"
 
 namespace {

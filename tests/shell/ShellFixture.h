@@ -6,16 +6,16 @@
 
 #include "foundation/ACT.h"
 #include "foundation/FrameStep.h"
-#include "foundation/GameSettings.h"
 #include "foundation/InputState.h"
-#include "foundation/ShellState.h"
+#include "host/Clock.h"
+#include "host/DebugSink.h"
+#include "host/MessageBoxHost.h"
+#include "host/headless/HeadlessDisplay.h"
 #include "main/ShellFrameStep.h"
+#include "main/state/GameSettings.h"
+#include "main/state/ShellState.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
-#include "platform/host/Clock.h"
-#include "platform/host/DebugSink.h"
-#include "platform/host/HeadlessDisplay.h"
-#include "platform/host/MessageBoxHost.h"
 
 // The headless display, recorded boxes and debug text a shell fixture keeps
 // in place for its whole life.

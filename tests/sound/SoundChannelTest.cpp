@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "SoundFixture.h"
-#include "platform/host/HeadlessClock.h"
+#include "host/headless/HeadlessClock.h"
 #include "sound/SoundStream.h"
 #include "tools/soundgen/SoundGen.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/AudioDevice.h"
-#include "platform/host/DebugSink.h"
-#include "platform/host/MessageBoxHost.h"
+#include "host/AudioDevice.h"
+#include "host/DebugSink.h"
+#include "host/MessageBoxHost.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundTesting.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/host/FontRasterizer.h"
+#include "host/FontRasterizer.h"
 
 namespace {
 

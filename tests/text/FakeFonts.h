@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/FontRasterizer.h"
+#include "host/FontRasterizer.h"
 
 namespace text_test {
 

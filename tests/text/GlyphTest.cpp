@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "draw/DibSurface.h"
-#include "draw/GlyphCache.h"
-#include "draw/TextFont.h"
-#include "draw/TextStyle.h"
+#include "draw/fonts/GlyphCache.h"
+#include "draw/fonts/TextFont.h"
+#include "draw/surface/DibSurface.h"
+#include "draw/text/TextStyle.h"
 #include "text/FakeFonts.h"
 
 namespace {

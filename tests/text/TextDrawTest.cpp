@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "draw/DibSurface.h"
-#include "draw/GlyphCache.h"
-#include "draw/GraphicsEnv.h"
-#include "draw/TextFont.h"
-#include "draw/TextRender.h"
+#include "draw/fonts/GlyphCache.h"
+#include "draw/fonts/TextFont.h"
+#include "draw/fonts/TextRender.h"
+#include "draw/raster/GraphicsEnv.h"
+#include "draw/surface/DibSurface.h"
 #include "text/FakeFonts.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/TextRecord.h"
-#include "draw/TextWriter.h"
+#include "draw/text/TextRecord.h"
+#include "draw/text/TextWriter.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "draw/GlyphCache.h"
-#include "draw/TextWriter.h"
+#include "draw/fonts/GlyphCache.h"
+#include "draw/text/TextWriter.h"
 #include "foundation/FrameStep.h"
 #include "foundation/InputState.h"
-#include "platform/host/HeadlessClock.h"
+#include "host/headless/HeadlessClock.h"
 #include "text/FakeFonts.h"
 
 namespace {

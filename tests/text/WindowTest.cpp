@@ -3,15 +3,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include "draw/GlyphCache.h"
-#include "draw/LayerObject.h"
-#include "draw/MessageWindow.h"
-#include "draw/PictureObject.h"
-#include "draw/TextLayer.h"
+#include "draw/display/LayerObject.h"
+#include "draw/display/PictureObject.h"
+#include "draw/fonts/GlyphCache.h"
+#include "draw/text/MessageWindow.h"
+#include "draw/text/TextLayer.h"
 #include "foundation/ACT.h"
 #include "foundation/FrameStep.h"
 #include "foundation/InputState.h"
-#include "platform/host/HeadlessClock.h"
+#include "host/headless/HeadlessClock.h"
 #include "scene/Geometry.h"
 #include "text/FakeFonts.h"
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "draw/DibSurface.h"
-#include "draw/GlyphCache.h"
-#include "draw/GraphicsEnv.h"
-#include "draw/TextFont.h"
-#include "draw/TextRender.h"
-#include "platform/host/FontList.h"
-#include "platform/host/fonts/FreeTypeRasterizer.h"
+#include "draw/fonts/GlyphCache.h"
+#include "draw/fonts/TextFont.h"
+#include "draw/fonts/TextRender.h"
+#include "draw/raster/GraphicsEnv.h"
+#include "draw/surface/DibSurface.h"
+#include "host/FontList.h"
+#include "host/fonts/FreeTypeRasterizer.h"
 
 namespace {
 

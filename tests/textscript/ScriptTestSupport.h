@@ -10,7 +10,7 @@
 
 #include "foundation/ExceptionHandle.h"
 #include "foundation/Random.h"
-#include "platform/host/DebugSink.h"
+#include "host/DebugSink.h"
 #include "support/ScriptText.h"
 #include "support/TestText.h"
 #include "textscript/ScriptStateGroup.h"

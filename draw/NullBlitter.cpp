@@ -1,8 +1,0 @@
-#include "draw/NullBlitter.h"
-
-#include "draw/RasterOps.h"
-
-int NullBlitter::Blit(PixelBuffer& dst, const RECT* dstRect, const PixelBuffer* src, const RECT* srcRect,
-                      const DrawParams* params) {
-    return RasterOps::Unsupported(dst, dstRect, src, srcRect, params);
-}

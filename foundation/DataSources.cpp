@@ -1,6 +1,0 @@
-#include "foundation/DataSources.h"
-
-Archive* SystemSource = nullptr;
-Archive* ScriptSource = nullptr;
-Archive* SoundSource = nullptr;
-std::string DataRoot;

@@ -1,8 +1,0 @@
-#include "foundation/ShellState.h"
-
-int PendingScriptRequest = 0;
-int QuitRequested = 0;
-int AppActive = 1;
-host::WindowId MainHwnd = 0;
-TransformGroup* SceneRoot = nullptr;
-RootWindowObject* RootObject = nullptr;

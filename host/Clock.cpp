@@ -1,0 +1,38 @@
+#include "host/Clock.h"
+
+// <chrono> is not used: its C++20 stream operators hold a micro sign that has
+// no CP932 form, which gcc refuses under -fexec-charset=CP932.
+
+#include <time.h>
+
+namespace host {
+namespace {
+
+class SystemClock : public Clock {
+public:
+    uint32_t Milliseconds() override {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                     static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    }
+    void Sleep(uint32_t ms) override {
+        timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+        while (nanosleep(&ts, &ts) != 0) {
+        }
+    }
+};
+
+SystemClock systemClock;
+Clock* current = &systemClock;
+
+}  // namespace
+
+Clock& GetClock() {
+    return *current;
+}
+void SetClock(Clock* clock) {
+    current = clock ? clock : &systemClock;
+}
+
+}  // namespace host
