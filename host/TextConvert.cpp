@@ -6,11 +6,21 @@
 #include <vector>
 
 namespace host {
-namespace {
-
-constexpr bool IsCp932LeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+size_t Cp932CharLength(std::string_view text, size_t pos) {
+    return pos + 1 < text.size() && IsCp932LeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
 }
+
+std::string_view CutCp932(std::string_view text, size_t maxBytes) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t n = Cp932CharLength(text, pos);
+        if (pos + n > maxBytes) break;
+        pos += n;
+    }
+    return text.substr(0, pos);
+}
+
+namespace {
 
 // badWidth: how many bytes a bad character takes at most (2 for CP932, whose
 // bad pair is skipped whole when it starts with a lead byte; 1 for UTF-8).

@@ -18,31 +18,14 @@
 #include "host/MessageBoxHost.h"
 #include "host/TextConvert.h"
 #include "host/gtk/EvdevScanCode.h"
+#include "host/gtk/GtkDialogHost.h"
+#include "host/gtk/GtkWindows.h"
 
 namespace host::gtk {
 namespace {
 
 constexpr int kFrameWidth = 800;
 constexpr int kFrameHeight = 600;
-
-std::string MnemonicCaption(const std::string& caption) {
-    // '&' marks the mnemonic; GTK marks it with '_', and a literal '_' is doubled.
-    std::string out;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        char c = caption[i];
-        if (c == '_') {
-            out += "__";
-        } else if (c == '&' && i + 1 < caption.size() && caption[i + 1] == '&') {
-            out += '&';
-            ++i;
-        } else if (c == '&') {
-            out += '_';
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 class GtkDisplay;
 
@@ -59,7 +42,10 @@ public:
         next_.tv_nsec = 0;
     }
     ~GtkDisplay() override {
-        if (window_) gtk_widget_destroy(window_);
+        if (window_) {
+            SetMainWindow(nullptr);
+            gtk_widget_destroy(window_);
+        }
         cairo_surface_destroy(backing_);
     }
 
@@ -109,6 +95,7 @@ public:
         if (frame_.Listener()) frame_.Listener()->OnFrameDestroyed();
         GtkWidget* win = window_;
         window_ = nullptr;
+        SetMainWindow(nullptr);
         menuBar_ = nullptr;
         area_ = nullptr;
         items_.clear();
@@ -635,6 +622,7 @@ GtkWidget* GtkDisplay::BuildMenu(const std::vector<MenuItem>& list, GtkWidget* t
 WindowId GtkDisplay::CreateWindow(const WindowParams& wp) {
     if (window_) return 0;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    SetMainWindow(GTK_WINDOW(window_));
     gtk_window_set_title(GTK_WINDOW(window_), Utf8FromCp932(wp.title).c_str());
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -720,14 +708,11 @@ public:
             default:
                 break;
         }
-        GtkWindow* parent = nullptr;
-        GList* list = gtk_window_list_toplevels();
-        for (GList* l = list; l; l = l->next) {
-            if (gtk_widget_get_visible(GTK_WIDGET(l->data)) && !GTK_IS_DIALOG(l->data)) parent = GTK_WINDOW(l->data);
-        }
-        g_list_free(list);
+        // Over the open dialog, if any, and above it as the dialog is above the main window.
+        GtkWindow* parent = OwnerWindow();
         GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
                                                    Utf8FromCp932(text ? text : "").c_str());
+        if (parent && parent != MainWindow()) gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
         gtk_window_set_title(GTK_WINDOW(dialog), Utf8FromCp932(caption ? caption : "").c_str());
         std::vector<int> answers;
         auto add = [&](const char8_t* label, int answer) {
@@ -756,7 +741,11 @@ public:
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), def);
         GtkWidget* defButton = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), def);
         if (defButton) gtk_widget_grab_focus(defButton);
-        int r = gtk_dialog_run(GTK_DIALOG(dialog));
+        int r;
+        {
+            ModalWindow modal(GTK_WINDOW(dialog));
+            r = gtk_dialog_run(GTK_DIALOG(dialog));
+        }
         gtk_widget_destroy(dialog);
         while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
         if (std::find(answers.begin(), answers.end(), r) != answers.end()) return r;
@@ -803,9 +792,11 @@ struct Backend {
     GtkDisplay display;
     GtkMessageBox boxes;
     GtkChoiceDialog choices;
+    GtkDialogHost dialogs;
     ScopedDisplay displayGuard{&display};
     ScopedMessageBoxHost boxesGuard{&boxes};
     ScopedChoiceDialog choicesGuard{&choices};
+    ScopedDialogHost dialogsGuard{&dialogs};
 };
 
 // Not a static object: a program that ends through exit() must not tear GTK
