@@ -49,7 +49,8 @@ enum class ScrollCode {
 };
 
 // The keys a dialog handles itself; the others go to the focused control.
-enum class DialogKey { Return, Escape, Up, Down, Left, Right, Home, End, PageUp, PageDown };
+// BackTab is Shift+Tab.
+enum class DialogKey { Return, Escape, Tab, BackTab, Up, Down, Left, Right, Home, End, PageUp, PageDown };
 
 // The default limit of an edit, in bytes, until a procedure sets one.
 constexpr int kDefaultEntryLimit = 30000;

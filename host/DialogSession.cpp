@@ -61,6 +61,32 @@ bool DialogSession::TakesFocus(ControlKind kind) {
     }
 }
 
+int DialogSession::NextTabStop(int focusId, bool backwards) {
+    const auto& controls = description_.controls;
+    int n = static_cast<int>(controls.size());
+    int start = description_.IndexOf(focusId);
+    int ownFirst = -1, ownLast = -1;
+    if (start >= 0) description_.RadioGroup(start, ownFirst, ownLast);
+    if (start < 0) start = backwards ? 0 : n - 1;
+    for (int step = 1; step <= n; ++step) {
+        int i = ((start + (backwards ? -step : step)) % n + n) % n;
+        const DialogControl& c = controls[static_cast<size_t>(i)];
+        if (c.id == kNoControlId || !TakesFocus(c.kind) || !view_.IsEnabled(c.id)) continue;
+        if (c.kind == ControlKind::Radio) {
+            int first, last;
+            description_.RadioGroup(i, first, last);
+            if (first == ownFirst && c.id != focusId) continue;
+            int stop = first;
+            for (int j = first; j <= last; ++j) {
+                if (view_.IsChecked(controls[static_cast<size_t>(j)].id)) stop = j;
+            }
+            if (i != stop && view_.IsEnabled(controls[static_cast<size_t>(stop)].id)) continue;
+        }
+        return c.id;
+    }
+    return focusId;
+}
+
 void DialogSession::Start() {
     procedure_.OnInit(view_);
     if (!focusChosen_ && !closed_) {
@@ -126,10 +152,11 @@ void DialogSession::Close(int result) {
 }
 
 bool DialogSession::TakesKey(int focusId, DialogKey key) {
-    if (key == DialogKey::Return || key == DialogKey::Escape) return true;
+    if (key == DialogKey::Return || key == DialogKey::Escape || key == DialogKey::Tab || key == DialogKey::BackTab)
+        return true;
     const DialogControl* focused = view_.IsEnabled(focusId) ? description_.Find(focusId) : nullptr;
     if (!focused) return false;
-    if (focused->kind == ControlKind::Trackbar) return key != DialogKey::Return && key != DialogKey::Escape;
+    if (focused->kind == ControlKind::Trackbar) return true;
     int index = description_.IndexOf(focusId);
     bool upDown = focused->kind == ControlKind::UpDown || description_.UpDownOf(index) >= 0;
     return upDown && (key == DialogKey::Up || key == DialogKey::Down);
@@ -161,6 +188,11 @@ void DialogSession::Key(int focusId, DialogKey key) {
         return;
     }
     if (key == DialogKey::Escape) return command(kIdCancel);
+    if (key == DialogKey::Tab || key == DialogKey::BackTab) {
+        int next = NextTabStop(focusId, key == DialogKey::BackTab);
+        if (next != kNoControlId) view_.SetFocus(next);
+        return;
+    }
     if (!focused || !TakesKey(focusId, key)) return;
     DialogNotification n;
     n.kind = DialogNotification::Scroll;

@@ -42,7 +42,7 @@ public:
     void Drain();
 
     // Whether the dialog handles a key itself, with the focus on the control
-    // focusId (-1: none): Enter and Esc always; on a slider the arrows, Home,
+    // focusId (-1: none): Enter, Esc, Tab and Shift+Tab always; on a slider the arrows, Home,
     // End, Page Up and Page Down; on an up-down control (or its edit) Up and
     // Down. Other keys belong to the focused control. Reads no more than the
     // description and whether the control is enabled.
@@ -50,6 +50,12 @@ public:
     // Queues a key the dialog takes; when it comes to be handled, the control
     // moves (or the command is chosen) and its notification follows.
     void PostKey(int focusId, DialogKey key);
+
+    // The control Tab (or Shift+Tab, backwards) moves the focus to from
+    // focusId: the next in the description's order that can take the focus
+    // and is enabled, a radio group counting once, at its checked button (its
+    // first when none is checked). focusId itself when there is no other.
+    int NextTabStop(int focusId, bool backwards);
 
     void Close(int result);
     bool Closed() const { return closed_; }

@@ -22,7 +22,8 @@ constexpr const char8_t* kDialogCss =
     u8" font-size: 12px; }\n"
     u8".orvella-dialog button { padding: 0 4px; min-height: 0; min-width: 0; }\n"
     u8".orvella-dialog entry { padding: 0 3px; min-height: 0; }\n"
-    u8".orvella-dialog spinbutton button { padding: 0 2px; }\n"
+    u8".orvella-dialog spinbutton, .orvella-dialog spinbutton entry { min-height: 0; }\n"
+    u8".orvella-dialog spinbutton button { padding: 0 1px; min-height: 0; min-width: 0; }\n"
     u8".orvella-dialog combobox button { padding: 0 4px; min-height: 0; }\n"
     u8".orvella-dialog scale { padding: 0; min-height: 0; min-width: 0; }\n"
     u8".orvella-dialog scale slider { min-width: 12px; min-height: 12px; }\n"
@@ -459,6 +460,7 @@ private:
                 gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(c.widget), GTK_SHADOW_IN);
                 gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(c.widget), GTK_POLICY_AUTOMATIC,
                                                c.d->keepScroll ? GTK_POLICY_ALWAYS : GTK_POLICY_AUTOMATIC);
+                if (c.d->keepScroll) gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(c.widget), FALSE);
                 gtk_container_add(GTK_CONTAINER(c.widget), c.focus);
                 g_object_set_data(G_OBJECT(c.focus), kControlKey, &c);
                 break;
@@ -580,6 +582,13 @@ private:
         if (!v->session_ || (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) return FALSE;
         DialogKey key;
         switch (e->keyval) {
+            case GDK_KEY_Tab:
+            case GDK_KEY_KP_Tab:
+            case GDK_KEY_ISO_Left_Tab:
+                // The description's order, not the places on the screen, as the system's dialogs go.
+                key = e->keyval == GDK_KEY_ISO_Left_Tab || (e->state & GDK_SHIFT_MASK) ? DialogKey::BackTab
+                                                                                       : DialogKey::Tab;
+                break;
             case GDK_KEY_Return:
             case GDK_KEY_KP_Enter:
                 key = DialogKey::Return;

@@ -16,8 +16,9 @@ struct KeyName {
 };
 // The names of the input bindings.
 constexpr KeyName kKeyNames[] = {
-    {"RETURN", DialogKey::Return}, {"ESCAPE", DialogKey::Escape}, {"UP", DialogKey::Up},     {"DOWN", DialogKey::Down},
-    {"LEFT", DialogKey::Left},     {"RIGHT", DialogKey::Right},   {"HOME", DialogKey::Home}, {"END", DialogKey::End},
+    {"RETURN", DialogKey::Return}, {"ESCAPE", DialogKey::Escape}, {"TAB", DialogKey::Tab},
+    {"UP", DialogKey::Up},         {"DOWN", DialogKey::Down},     {"LEFT", DialogKey::Left},
+    {"RIGHT", DialogKey::Right},   {"HOME", DialogKey::Home},     {"END", DialogKey::End},
     {"PRIOR", DialogKey::PageUp},  {"NEXT", DialogKey::PageDown},
 };
 
@@ -418,7 +419,7 @@ bool ParseDialogEvent(std::string_view line, DialogEvent& out, std::string& erro
     if (kind == "key") {
         out.kind = DialogEvent::Key;
         if (!hasArg || !ParseDialogKey(arg, out.key)) {
-            error = "key needs RETURN, ESCAPE, UP, DOWN, LEFT, RIGHT, HOME, END, PRIOR or NEXT";
+            error = "key needs RETURN, ESCAPE, TAB, UP, DOWN, LEFT, RIGHT, HOME, END, PRIOR or NEXT";
             return false;
         }
         return true;

@@ -21,7 +21,8 @@ namespace host {
 //  - select: chooses line N of a list or combo box.
 //  - value: drags a slider to position N, or sets an up-down control to N.
 //  - key: puts the focus on control ID (0 leaves it where it is) and
-//    presses RETURN, ESCAPE, UP, DOWN, LEFT, RIGHT, HOME, END, PRIOR or NEXT.
+//    presses RETURN, ESCAPE, TAB, UP, DOWN, LEFT, RIGHT, HOME, END, PRIOR or
+//    NEXT.
 // Each but value on an up-down control moves the focus to the control first,
 // as a click does. A disabled or missing control does nothing.
 struct DialogEvent {

@@ -8,6 +8,7 @@
 #include "host/ChoiceDialog.h"
 #include "host/Clock.h"
 #include "host/DebugSink.h"
+#include "host/Dialog.h"
 #include "host/Display.h"
 #include "host/FontRasterizer.h"
 #include "host/MessageBoxHost.h"
@@ -16,6 +17,7 @@
 #include "host/headless/HeadlessClock.h"
 #include "host/headless/HeadlessDisplay.h"
 #include "host/headless/ScriptedChoiceDialog.h"
+#include "host/headless/ScriptedDialogHost.h"
 #include "host/headless/ScriptedMessageBox.h"
 
 namespace {
@@ -51,6 +53,7 @@ TEST(ScopedInstall, GuardsRestoreWhatWasInstalledBefore) {
     CheckNesting<host::ScopedDebugSink, host::CaptureDebugSink>([] { return &host::GetDebugSink(); });
     CheckNesting<host::ScopedMessageBoxHost, host::ScriptedMessageBox>([] { return &host::GetMessageBoxHost(); });
     CheckNesting<host::ScopedChoiceDialog, host::ScriptedChoiceDialog>([] { return &host::GetChoiceDialog(); });
+    CheckNesting<host::ScopedDialogHost, host::ScriptedDialogHost>([] { return &host::GetDialogHost(); });
     CheckNesting<host::ScopedFontRasterizer, NoFonts>([] { return host::GetFontRasterizer(); });
     host::HeadlessDisplay base;
     host::ScopedDisplay baseGuard(&base);

@@ -342,6 +342,27 @@ TEST_F(ScriptedDialogTest, EnterAndEscapeChooseTheirCommands) {
     }
 }
 
+// Tab walks the controls in their order: labels, frames and up-down arrows
+// take no focus, a radio group is one stop at its checked button.
+TEST_F(ScriptedDialogTest, TabGoesThroughTheControlsInTheirOrder) {
+    RecordingProc proc;
+    proc.init = [](host::DialogView& v) { v.CheckRadio(kRadioA, kRadioB, kRadioB); };
+    Queue({"20 key TAB", "0 key TAB", "0 key TAB", "0 key TAB", "0 key TAB", "2 key TAB", "1 press"});
+    Run(proc);
+    std::vector<std::string> gained;
+    for (const auto& c : proc.calls) {
+        if (c.rfind("focus", 0) == 0 && c.back() == '+') gained.push_back(c.substr(6, c.size() - 8));
+    }
+    EXPECT_EQ(gained, (std::vector<std::string>{"20", "21", "11", "13", "14", "30", "2", "20", "1"}));
+
+    RecordingProc skips;
+    skips.init = [](host::DialogView& v) { v.Enable(kNumber, false); };
+    Queue({"20 key TAB", "1 press"});
+    Run(skips);
+    EXPECT_NE(std::find(skips.calls.begin(), skips.calls.end(), "focus 11 +"), skips.calls.end())
+        << "a disabled control is passed over";
+}
+
 TEST_F(ScriptedDialogTest, TheFirstControlThatTakesTheFocusGetsItUnlessTheProcedureChose) {
     RecordingProc proc;
     Run(proc);
@@ -548,7 +569,7 @@ TEST(ScriptedDialogEvents, LinesReadAsTheReplayToolWritesThem) {
         {u8"1 check 2", "check needs 0 or 1"},       {u8"1 select", "select needs a number"},
         {u8"1 select -1", "select needs a number"},  {u8"1 value x", "value needs a number"},
         {u8"1 value 1 2", "unexpected '2'"},         {u8"1 key F1", "key needs RETURN"},
-        {u8"1 text ☃", "Shift-JIS cannot hold"},
+        {u8"1 key BACKTAB", "key needs RETURN"},     {u8"1 text ☃", "Shift-JIS cannot hold"},
     };
     for (const auto& b : bad) {
         host::DialogEvent e;
