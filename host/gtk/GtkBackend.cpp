@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "host/ChoiceDialog.h"
 #include "host/Display.h"
 #include "host/MessageBoxHost.h"
 #include "host/TextConvert.h"
@@ -756,46 +755,14 @@ public:
     }
 };
 
-// A list to choose from, as a GTK dialog with a combo box.
-class GtkChoiceDialog : public ChoiceDialog {
-public:
-    int Choose(const std::string& title, const std::string& text, const std::vector<std::string>& items,
-               const std::string& ok, const std::string& cancel) override {
-        GtkWidget* dialog = gtk_dialog_new();
-        gtk_window_set_title(GTK_WINDOW(dialog), Utf8FromCp932(title).c_str());
-        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-        GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-        gtk_container_set_border_width(GTK_CONTAINER(area), 12);
-        gtk_box_set_spacing(GTK_BOX(area), 8);
-        gtk_container_add(GTK_CONTAINER(area), gtk_label_new(Utf8FromCp932(text).c_str()));
-        GtkWidget* combo = gtk_combo_box_text_new();
-        for (const auto& item : items)
-            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), Utf8FromCp932(item).c_str());
-        if (!items.empty()) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
-        gtk_container_add(GTK_CONTAINER(area), combo);
-        gtk_dialog_add_button(GTK_DIALOG(dialog), Utf8FromCp932(ok).c_str(), GTK_RESPONSE_OK);
-        gtk_dialog_add_button(GTK_DIALOG(dialog), Utf8FromCp932(cancel).c_str(), GTK_RESPONSE_CANCEL);
-        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-        gtk_widget_show_all(dialog);
-        int r = gtk_dialog_run(GTK_DIALOG(dialog));
-        int chosen = r == GTK_RESPONSE_OK ? gtk_combo_box_get_active(GTK_COMBO_BOX(combo)) : -1;
-        gtk_widget_destroy(dialog);
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-        return chosen;
-    }
-};
-
 // The installed backend. The guards are the last members, so they put back
 // what was installed before while the objects they name still exist.
 struct Backend {
     GtkDisplay display;
     GtkMessageBox boxes;
-    GtkChoiceDialog choices;
     GtkDialogHost dialogs;
     ScopedDisplay displayGuard{&display};
     ScopedMessageBoxHost boxesGuard{&boxes};
-    ScopedChoiceDialog choicesGuard{&choices};
     ScopedDialogHost dialogsGuard{&dialogs};
 };
 
