@@ -63,8 +63,9 @@ public:
 
     // The title bar.
     virtual void SetCaption(const std::string& text) = 0;
-    // The text of a label, button, group box or edit. Setting an edit's text
-    // is not held to its limit; only typing is.
+    // The text of a label, button, group box or edit (a combo box reads as
+    // its selected line). Setting an edit's text is not held to its limit;
+    // only typing is.
     virtual void SetText(int id, const std::string& text) = 0;
     virtual std::string GetText(int id) = 0;
     virtual void Enable(int id, bool enabled) = 0;

@@ -41,6 +41,7 @@ public:
         next_.tv_nsec = 0;
     }
     ~GtkDisplay() override {
+        SetFocusWatcher(nullptr, nullptr);
         if (window_) {
             SetMainWindow(nullptr);
             gtk_widget_destroy(window_);
@@ -375,6 +376,7 @@ public:
         if (e->direction == GDK_SCROLL_DOWN) d->mouse_.dz -= 120;
         return TRUE;
     }
+    static void OnAnyFocus(void* self) { static_cast<GtkDisplay*>(self)->ScheduleActivityCheck(); }
     static gboolean OnFocus(GtkWidget*, GdkEventFocus*, gpointer self) {
         static_cast<GtkDisplay*>(self)->ScheduleActivityCheck();
         return FALSE;
@@ -622,6 +624,7 @@ WindowId GtkDisplay::CreateWindow(const WindowParams& wp) {
     if (window_) return 0;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     SetMainWindow(GTK_WINDOW(window_));
+    SetFocusWatcher(OnAnyFocus, this);
     gtk_window_set_title(GTK_WINDOW(window_), Utf8FromCp932(wp.title).c_str());
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -712,6 +715,7 @@ public:
         GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
                                                    Utf8FromCp932(text ? text : "").c_str());
         if (parent && parent != MainWindow()) gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+        WatchFocus(dialog);
         gtk_window_set_title(GTK_WINDOW(dialog), Utf8FromCp932(caption ? caption : "").c_str());
         std::vector<int> answers;
         auto add = [&](const char8_t* label, int answer) {

@@ -83,6 +83,7 @@ public:
         g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
         g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
         g_signal_connect(window_, "set-focus", G_CALLBACK(OnSetFocus), this);
+        WatchFocus(window_);
         Updating guard(this);
         for (size_t i = 0; i < controls_.size(); ++i) Build(i);
         gtk_widget_show_all(fixed_);
@@ -185,6 +186,7 @@ public:
         Control* c = Live(id);
         if (!c) return std::string();
         if (c->d->kind == ControlKind::Edit) return Cp932FromUtf8(gtk_entry_get_text(GTK_ENTRY(c->widget)));
+        if (c->d->kind == ControlKind::Combo) return ItemText(id, Selection(id));
         return c->text;
     }
 

@@ -8,8 +8,25 @@ namespace {
 
 GtkWindow* mainWindow = nullptr;
 std::vector<GtkWindow*> modalWindows;
+void (*focusWatcher)(void*) = nullptr;
+void* focusWatcherData = nullptr;
+
+gboolean OnFocusChange(GtkWidget*, GdkEventFocus*, gpointer) {
+    if (focusWatcher) focusWatcher(focusWatcherData);
+    return FALSE;
+}
 
 }  // namespace
+
+void SetFocusWatcher(void (*watcher)(void*), void* data) {
+    focusWatcher = watcher;
+    focusWatcherData = data;
+}
+
+void WatchFocus(GtkWidget* window) {
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(OnFocusChange), nullptr);
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(OnFocusChange), nullptr);
+}
 
 void SetMainWindow(GtkWindow* window) {
     mainWindow = window;

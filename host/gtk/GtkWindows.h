@@ -27,6 +27,12 @@ private:
     GtkWindow* window_;
 };
 
+// The application is active while any of its windows has the focus: the
+// display watches the focus of the dialogs and boxes too. WatchFocus hands
+// a window's focus changes to the watcher (which only schedules a check).
+void SetFocusWatcher(void (*watcher)(void* data), void* data);
+void WatchFocus(GtkWidget* window);
+
 // A caption as GTK marks mnemonics: '&' becomes '_', a literal '_' is
 // doubled, "&&" is a literal '&'.
 std::string MnemonicCaption(const std::string& caption);

@@ -74,14 +74,16 @@ public:
     void SetText(int id, const std::string& text) override {
         ScriptedControl* c = Change(id);
         if (!c) return;
-        if (c->description.kind == ControlKind::Trackbar || c->description.kind == ControlKind::UpDown ||
-            c->description.kind == ControlKind::List || c->description.kind == ControlKind::Frame)
+        ControlKind kind = c->description.kind;
+        if (kind == ControlKind::Trackbar || kind == ControlKind::UpDown || kind == ControlKind::List ||
+            kind == ControlKind::Combo || kind == ControlKind::Frame)
             return;
         c->text = text;
         Log("text " + std::to_string(id) + " " + Quoted(text));
     }
     std::string GetText(int id) override {
         ScriptedControl* c = Live(id);
+        if (c && c->description.kind == ControlKind::Combo) return ItemText(id, c->selection);
         return c ? c->text : std::string();
     }
     void Enable(int id, bool enabled) override {

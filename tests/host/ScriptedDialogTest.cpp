@@ -123,6 +123,10 @@ TEST_F(ScriptedDialogTest, EveryEventKindReachesTheProcedure) {
         for (const char* line : {"b", "a", "c"}) v.AddItem(kList, line);
         for (const char* font : {"ＭＳ 明朝", "ＭＳ ゴシック", "IPAGothic"}) v.AddItem(kCombo, font);
     };
+    std::string comboText;
+    proc.command = [&](host::DialogView& v, int id) {
+        if (id == host::kIdOk) comboText = v.GetText(kCombo);
+    };
     Queue({"11 press", "13 check 1", "20 text " + Utf8(u8"山田"), "30 select 2", "31 select 1", "41 value 30",
            "22 value 12", "30 press", "0 key RETURN"});
     EXPECT_EQ(Run(proc), 1);
@@ -165,6 +169,7 @@ TEST_F(ScriptedDialogTest, EveryEventKindReachesTheProcedure) {
     EXPECT_EQ(shown.Find(kList)->selection, 2);
     EXPECT_EQ(shown.Find(kList)->items, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(shown.Find(kCombo)->selection, 1);
+    EXPECT_EQ(comboText, "ＭＳ ゴシック") << "a combo box reads as its selected line";
     EXPECT_EQ(shown.Find(kVolume)->position, 30);
     EXPECT_EQ(shown.Find(kArrows)->position, 12);
     EXPECT_EQ(shown.Find(kNumber)->text, "12") << "the up-down control shows its number in its edit";

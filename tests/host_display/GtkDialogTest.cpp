@@ -142,7 +142,9 @@ protected:
         window = host::GetDisplay().CreateWindow(wp);
         ASSERT_NE(window, 0u);
         host::GetDisplay().ShowWindow(window);
-        ASSERT_FALSE(FindWindow("dlgtest-main").empty());
+        std::string main = FindWindow("dlgtest-main");
+        ASSERT_FALSE(main.empty());
+        Shell("xdotool windowfocus --sync " + main);
         host::Message m;
         while (host::GetDisplay().PeekMessage(m)) {
         }
@@ -190,6 +192,9 @@ TEST_F(GtkDialogTest, TheNameDialogOpensOverTheMainWindowAndTakesEnterAndEsc) {
         result = host::RunDialog(116, proc);
     }
     EXPECT_EQ(result, 1);
+    // The application stays active while its dialog has the focus.
+    host::Message m;
+    while (host::GetDisplay().PeekMessage(m)) EXPECT_FALSE(m.code == host::MsgActivateApp && m.wParam == 0);
     EXPECT_EQ(family, Sjis(u8"山田太郎")) << "eight bytes: four full-width characters";
     EXPECT_EQ(given, "abc");
     EXPECT_NE(std::find(proc.calls.begin(), proc.calls.end(), "focus 1062 +"), proc.calls.end());
