@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "XClose.h"
+#include "draw/PictureFixtures.h"
 #include "support/TestText.h"
 #include "tools/saf/SafWriter.h"
 
@@ -87,6 +88,10 @@ protected:
         system.AddFile("readme.txt", "system data");
         system.AddFile("SUBMIT.WAV", TinyWave());
         system.AddFile("CANCEL.WAV", TinyWave());
+        fixtures::PngPicture picture;  // the interface picture start-up loads
+        picture.colorType = 6;         // RGBA
+        picture.rows = {{0xFF, 0xFF, 0xFF, 0xFF}};
+        system.AddFile("SYSTEM.png", fixtures::MakePng(picture));
         system.WriteFile(dir.File("data/system.saf"));
     }
     void TearDown() override {
