@@ -103,8 +103,9 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
         display.ClientSize(w, cw, ch);
         EXPECT_EQ(cw, 800);
         EXPECT_EQ(ch, 600);
-        EXPECT_EQ(display.CheckedMenuItem(w, 40004, 40009), 40005) << "3 became 2";
-        EXPECT_EQ(FrameSkipReload, 1);
+        EXPECT_EQ(SkipFrame, 3) << "kept as read";
+        EXPECT_EQ(display.CheckedMenuItem(w, 40004, 40009), 40004) << "no item for 3: every frame's";
+        EXPECT_EQ(FrameSkipReload, 2) << "a repaint every 3rd frame";
         EXPECT_EQ(display.CheckedMenuItem(w, 40017, 40020), 40020);
         EXPECT_EQ(display.CheckedMenuItem(w, 40021, 40025), 40025);
         EXPECT_EQ(display.MenuItemCaption(w, 40013), "") << "no debug menu without -D";
@@ -118,8 +119,20 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
     EXPECT_EQ(WinMain("orvella"), 0);
     // The client area is centred on the 1280 x 1024 desktop.
     EXPECT_EQ(display.windowRect.left, 240 - 2);
-    EXPECT_NE(Ini().find("SkipFrame=2\r\n"), std::string::npos);
+    EXPECT_NE(Ini().find("SkipFrame=3\r\n"), std::string::npos) << "written back as read";
     SoundFlag = 1;
+}
+
+// The drawing speed's radio item and the start-up reload value of each SkipFrame.
+TEST(DrawingSpeed, MenuItemAndReloadOfEachValue) {
+    struct Case {
+        int skipFrame, item, reload;
+    } cases[] = {{0, 40009, 1}, {1, 40004, 0}, {2, 40005, 1},   {3, 40004, 2},
+                 {4, 40006, 3}, {8, 40007, 7}, {16, 40008, 15}, {100, 40004, 99}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SkipFrameMenuItem(c.skipFrame), c.item) << c.skipFrame;
+        EXPECT_EQ(FrameSkipReloadFor(c.skipFrame), c.reload) << c.skipFrame;
+    }
 }
 
 TEST_F(ProgramTest, DebugSwitchKeepsTheDebugMenu) {

@@ -64,8 +64,8 @@ TEST(Settings, ValuesAndTheirRules) {
         {"SkipFrame=-2", [] { return int(SkipFrame); }, 1},
         {"SkipFrame=0", [] { return int(SkipFrame); }, 0},
         {"SkipFrame=8", [] { return int(SkipFrame); }, 8},
-        {"SkipFrame=3", [] { return int(SkipFrame); }, 2},
-        {"SkipFrame=100", [] { return int(SkipFrame); }, 16},
+        {"SkipFrame=3", [] { return int(SkipFrame); }, 3},
+        {"SkipFrame=100", [] { return int(SkipFrame); }, 100},
         {"RefreshRate=-60", [] { return int(RefreshRate); }, 0},
         {"SoundFreq=2", [] { return int(SoundFreq); }, 2},
         {"SoundPriority=-1", [] { return int(SoundPriority); }, 0},
@@ -134,6 +134,20 @@ TEST(Settings, WriteBackHoldsEveryKeyButOptionsInOrder) {
         at = found;
     }
     EXPECT_EQ(text.find("Options"), std::string::npos);
+}
+
+TEST(Settings, SkipFrameIsWrittenBackAsRead) {
+    struct Case {
+        const char* read;
+        const char* written;
+    } cases[] = {{"3", "3"}, {"100", "100"}, {"0", "0"}, {"16", "16"}, {"-2", "1"}};
+    for (const Case& c : cases) {
+        host::IniFile ini = Ini(std::string("SkipFrame=") + c.read + "\r\n");
+        ReadSettings(ini);
+        WriteSettings(ini, 1);
+        EXPECT_EQ(ini.Get("ORVELLA", "SkipFrame", "?"), c.written) << c.read;
+    }
+    SkipFrame = 1;
 }
 
 TEST(Switches, Table) {
