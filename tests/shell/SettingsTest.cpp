@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/ArgTokenizer.h"
 #include "main/CommandLine.h"
@@ -202,13 +204,27 @@ TEST(Switches, OptionsAreAppendedWholeAndArgumentFilesRead) {
 }
 
 TEST(Switches, JoinedArgumentsComeBackAsTheyWere) {
-    const char* argv[] = {"/opt/my games/orvella", "-W", "a \"quoted\" word", ""};
-    std::string line = JoinArguments(4, const_cast<char**>(argv));
-    ArgTokenizer t(line.c_str());
-    for (const char* expected : argv) {
-        const char* a = t.Next();
-        ASSERT_NE(a, nullptr);
-        EXPECT_STREQ(a, expected);
+    // "ソ" and "表" end in the byte of a backslash.
+    const std::vector<std::vector<std::string>> cases = {
+        {"/opt/my games/orvella", "-W", "a \"quoted\" word", ""},
+        {"x\\ y", "a\\"},
+        {"a\\", "\"b", "c\\\\"},
+        {"a\\\"b", "\\\"", "\"\\"},
+        {"a b\\", "tab\there\\\\", " ", "\" \""},
+        {"ソ", "-W", "表\"x", "a ソ", "表 \"表\"", "ソ\\"},
+        {"", "", "\"\"", "-S", ""},
+    };
+    for (const auto& args : cases) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        const std::string line = JoinArguments(static_cast<int>(argv.size()), argv.data());
+        SCOPED_TRACE(line);
+        ArgTokenizer t(line.c_str());
+        for (const std::string& expected : args) {
+            const char* a = t.Next();
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a, expected);
+        }
+        EXPECT_EQ(t.Next(), nullptr);
     }
-    EXPECT_EQ(t.Next(), nullptr);
 }
