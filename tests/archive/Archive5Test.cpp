@@ -12,6 +12,7 @@
 #include "foundation/ByteSource.h"
 #include "foundation/DirectoryArchive.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 
 using testing::HasSubstr;
 using testing_support::Sjis;

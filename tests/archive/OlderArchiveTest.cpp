@@ -8,6 +8,7 @@
 #include "archive/RawArchive.h"
 #include "foundation/ArchiveBase.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 
 using testing::HasSubstr;
 using testing_support::TempDir;
