@@ -33,7 +33,6 @@ struct FlagMode {
     static constexpr uint32_t ToggleDest = 3;  // the inverse of the destination's bit 15
     static constexpr uint32_t Count = 4;
     static constexpr uint32_t Shift = 4;
-    static constexpr uint32_t Mask = 0xF;
 };
 
 // Which source pixels a blit skips: the key byte (bits 16-23 of the flags),

@@ -58,14 +58,14 @@ struct XorOp : StandardKeys {
 };
 
 template <uint32_t Flag>
-inline constexpr PixelKernel CopyKernel = &Kernel<CopyOp, Flag, PlainForm>;
+inline constexpr PixelKernel CopyKernel = &PixelKernelFor<CopyOp, Flag, PlainForm>;
 template <uint32_t Flag>
-inline constexpr PixelKernel CopyKernelMmx = &Kernel<CopyOp, Flag, MmxForm>;
+inline constexpr PixelKernel CopyKernelMmx = &PixelKernelFor<CopyOp, Flag, MmxForm>;
 template <uint32_t Flag>
-inline constexpr PixelKernel AndMaskKernel = &Kernel<AndMaskOp, Flag, PlainForm>;
+inline constexpr PixelKernel AndMaskKernel = &PixelKernelFor<AndMaskOp, Flag, PlainForm>;
 template <uint32_t Flag>
-inline constexpr PixelKernel AndMaskKernelMmx = &Kernel<AndMaskOp, Flag, MmxForm>;
+inline constexpr PixelKernel AndMaskKernelMmx = &PixelKernelFor<AndMaskOp, Flag, MmxForm>;
 template <uint32_t Flag>
-inline constexpr PixelKernel XorKernel = &Kernel<XorOp, Flag, PlainForm>;
+inline constexpr PixelKernel XorKernel = &PixelKernelFor<XorOp, Flag, PlainForm>;
 template <uint32_t Flag>
-inline constexpr PixelKernel XorKernelMmx = &Kernel<XorOp, Flag, MmxForm>;
+inline constexpr PixelKernel XorKernelMmx = &PixelKernelFor<XorOp, Flag, MmxForm>;

@@ -154,21 +154,21 @@ struct MmxForm {
 };
 
 template <class T>
-inline T* StepRow(T* row, int32_t pitch) {
+inline T* NextRow(T* row, int32_t pitch) {
     using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
     return reinterpret_cast<T*>(reinterpret_cast<Byte*>(row) + pitch);
 }
 
 template <class Op, uint32_t Flag, class Form, class Filter>
-void KernelRows(uint16_t* dst, const uint16_t* src, const uint16_t* rule, int32_t width, const BlitParams* params,
-                int32_t dstPitch, int32_t srcPitch, int32_t rulePitch, int32_t height) {
+void PixelKernelRows(uint16_t* dst, const uint16_t* src, const uint16_t* rule, int32_t width, const BlitParams* params,
+                     int32_t dstPitch, int32_t srcPitch, int32_t rulePitch, int32_t height) {
     const typename Op::State state(*params);
     const uint32_t key = params->srcKey & kColourBits;
     for (int32_t y = 0; y < height; ++y) {
         if (y > 0) {
-            dst = StepRow(dst, dstPitch);
-            src = StepRow(src, srcPitch);
-            if constexpr (Op::kReadsRule) rule = StepRow(rule, rulePitch);
+            dst = NextRow(dst, dstPitch);
+            src = NextRow(src, srcPitch);
+            if constexpr (Op::kReadsRule) rule = NextRow(rule, rulePitch);
         }
         Form::template Row<Op, Flag, Filter>(state, dst, src, rule, width, key);
     }
@@ -176,20 +176,20 @@ void KernelRows(uint16_t* dst, const uint16_t* src, const uint16_t* rule, int32_
 
 // The kernel of operation Op for flag mode Flag in one form (a PixelKernel).
 template <class Op, uint32_t Flag, class Form>
-void Kernel(uint16_t* dst, const uint16_t* src, const uint16_t* rule, int32_t width, const BlitParams* params,
-            int32_t dstPitch, int32_t srcPitch, int32_t rulePitch, int32_t height) {
+void PixelKernelFor(uint16_t* dst, const uint16_t* src, const uint16_t* rule, int32_t width, const BlitParams* params,
+                    int32_t dstPitch, int32_t srcPitch, int32_t rulePitch, int32_t height) {
     switch (Op::KeyFor((params->flags >> KeyMode::Shift) & KeyMode::Mask)) {
         case KeyCase::FlaggedOrKey:
-            return KernelRows<Op, Flag, Form, FlaggedOrKeyFilter>(dst, src, rule, width, params, dstPitch, srcPitch,
-                                                                  rulePitch, height);
+            return PixelKernelRows<Op, Flag, Form, FlaggedOrKeyFilter>(dst, src, rule, width, params, dstPitch,
+                                                                       srcPitch, rulePitch, height);
         case KeyCase::KeyColour:
-            return KernelRows<Op, Flag, Form, KeyColourFilter>(dst, src, rule, width, params, dstPitch, srcPitch,
-                                                               rulePitch, height);
+            return PixelKernelRows<Op, Flag, Form, KeyColourFilter>(dst, src, rule, width, params, dstPitch, srcPitch,
+                                                                    rulePitch, height);
         case KeyCase::Flagged:
-            return KernelRows<Op, Flag, Form, FlaggedFilter>(dst, src, rule, width, params, dstPitch, srcPitch,
-                                                             rulePitch, height);
+            return PixelKernelRows<Op, Flag, Form, FlaggedFilter>(dst, src, rule, width, params, dstPitch, srcPitch,
+                                                                  rulePitch, height);
         case KeyCase::None:
-            return KernelRows<Op, Flag, Form, NoKeyFilter>(dst, src, rule, width, params, dstPitch, srcPitch, rulePitch,
-                                                           height);
+            return PixelKernelRows<Op, Flag, Form, NoKeyFilter>(dst, src, rule, width, params, dstPitch, srcPitch,
+                                                                rulePitch, height);
     }
 }

@@ -17,6 +17,9 @@ using PixelKernel = void (*)(uint16_t* dst, const uint16_t* src, const uint16_t*
 // table holds general-purpose kernels, the MMX table kernels that draw four
 // pixels per step and leave the MMX state in use (the caller ends it).
 constexpr uint32_t kPixelKernelCount = FlagMode::Count * PixelOp::Count;
+// The flags' bits that index a table: the whole low byte, so flag modes 4 to
+// 15 fall outside it.
+constexpr uint32_t kPixelKernelIndexBits = 0xFF;
 using PixelKernelTable = std::array<PixelKernel, kPixelKernelCount>;
 extern PixelKernelTable PixelKernelTablePlain;
 extern PixelKernelTable PixelKernelTableMmx;

@@ -12,7 +12,7 @@ using AllKernelOps = KernelOps<CopyOp, AndMaskOp, XorOp>;
 
 template <class Form, class Op, uint32_t... Flags>
 constexpr void PutColumn(PixelKernelTable& table, std::integer_sequence<uint32_t, Flags...>) {
-    ((table[Flags * PixelOp::Count + Op::kCode] = &Kernel<Op, Flags, Form>), ...);
+    ((table[Flags * PixelOp::Count + Op::kCode] = &PixelKernelFor<Op, Flags, Form>), ...);
 }
 
 template <class Form, class... Ops>

@@ -122,7 +122,7 @@ int Surface16::Blt(int32_t x, int32_t y, Surface16* source, const RECT* sourceRe
         rulePitch = r->Pitch();
     }
 
-    const uint32_t index = work.flags & 0xFF;
+    const uint32_t index = work.flags & kPixelKernelIndexBits;
     const bool mmx = MmxEnabled != 0;
     const PixelKernel kernel =
         index < kPixelKernelCount ? (mmx ? PixelKernelTableMmx : PixelKernelTablePlain)[index] : nullptr;
