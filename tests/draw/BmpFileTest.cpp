@@ -6,6 +6,7 @@
 #include "draw/decode/BmpFile.h"
 #include "draw/surface/PackedDib.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "PictureFixtures.h"
 #include "draw/decode/TiffDecoder.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 
 namespace {
 
