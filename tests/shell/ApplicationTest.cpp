@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "ShellFixture.h"
+#include "draw/raster/GraphicsEnv.h"
 #include "foundation/ACT.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
@@ -28,6 +29,7 @@
 #include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
 #include "platform/DirectDrawManager.h"
+#include "render16/PixelTables16.h"
 #include "support/TestText.h"
 #include "tools/saf/SafWriter.h"
 
@@ -390,6 +392,19 @@ TEST_F(ProgramTest, SelDriverAsksForTheDisplayDriver) {
     SelectDriver = 0;  // a new process starts without it
     EXPECT_EQ(WinMain("orvella"), 0);
     EXPECT_EQ(choices.shown.size(), 1u) << "asked only with the switch";
+}
+
+TEST_F(ProgramTest, TheMmxSwitchTurnsOffOnlyThe16BitKernels) {
+    GetShellSeams().initPixelTables = DefaultShellSeams().initPixelTables;
+    GetShellSeams().runScenario = [](const char*, int) { return 0; };
+    const KernelForm form = GraphicsEnv::Instance()->Form();
+    EXPECT_EQ(WinMain("orvella -M"), 0);
+    EXPECT_EQ(MmxEnabled, 0);
+    EXPECT_EQ(GraphicsEnv::Instance()->Form(), form) << "the 32-bit kernels keep their form";
+    NoMmx = 0;  // a new process starts without it
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(MmxPresent, CpuHasMmx());
+    EXPECT_EQ(MmxEnabled, MmxPresent);
 }
 
 namespace {
