@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PictureFixtures.h"
+#include "tools/fixtures/PictureFixtures.h"
 #include "draw/decode/BmpFile.h"
 #include "draw/surface/PackedDib.h"
 #include "host/DebugSink.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "PictureFixtures.h"
+#include "tools/fixtures/PictureFixtures.h"
 #include "draw/raster/RasterOps.h"
 #include "draw/surface/DibSurface.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PictureFixtures.h"
+#include "tools/fixtures/PictureFixtures.h"
 #include "draw/surface/DibView.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "PictureFixtures.h"
+#include "tools/fixtures/PictureFixtures.h"
 #include "draw/decode/PngDecoder.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"

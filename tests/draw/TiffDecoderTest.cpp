@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "PictureFixtures.h"
+#include "tools/fixtures/PictureFixtures.h"
 #include "draw/decode/TiffDecoder.h"
 #include "host/DebugSink.h"
 
