@@ -29,6 +29,9 @@ void RaiseOrderlyQuit() {
 
 namespace {
 
+// Held bits that keep the skip-typing flag: it ends when they are let go.
+constexpr uint32_t kSkipTypingHeld = InputBit::Skip | InputBit::NoWait;
+
 void PumpMessages() {
     host::Display& display = host::GetDisplay();
     while (true) {
@@ -71,9 +74,10 @@ void ShellFrameStep() {
             SetInputCursor(x, y);
     }
 
-    bool skipKeysBefore = (InputState.Held & 0xC0000) != 0;
+    bool skipKeysBefore = (InputState.Held & kSkipTypingHeld) != 0;
     PollInput();
-    if (SkipFlagPointer && *SkipFlagPointer && skipKeysBefore && (InputState.Held & 0xC0000) == 0) *SkipFlagPointer = 0;
+    if (SkipFlagPointer && *SkipFlagPointer && skipKeysBefore && (InputState.Held & kSkipTypingHeld) == 0)
+        *SkipFlagPointer = 0;
 
     RunActSlots(0, 0);
     RunActSlots(1, 1);

@@ -24,6 +24,7 @@
 #include "main/WinMain.h"
 #include "main/state/DataSources.h"
 #include "main/state/GameSettings.h"
+#include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
 #include "platform/DirectDrawManager.h"
 #include "support/TestText.h"
@@ -103,14 +104,17 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
         display.ClientSize(w, cw, ch);
         EXPECT_EQ(cw, 800);
         EXPECT_EQ(ch, 600);
-        EXPECT_EQ(display.CheckedMenuItem(w, 40004, 40009), 40005) << "3 became 2";
+        EXPECT_EQ(display.CheckedMenuItem(w, CommandDrawSpeedNormal, CommandDrawSpeedAuto), CommandDrawSpeed2)
+            << "3 became 2";
         EXPECT_EQ(FrameSkipReload, 1);
-        EXPECT_EQ(display.CheckedMenuItem(w, 40017, 40020), 40020);
-        EXPECT_EQ(display.CheckedMenuItem(w, 40021, 40025), 40025);
-        EXPECT_EQ(display.MenuItemCaption(w, 40013), "") << "no debug menu without -D";
+        EXPECT_EQ(display.CheckedMenuItem(w, CommandMessageWaitSlow, CommandMessageWaitFastest),
+                  CommandMessageWaitFastest);
+        EXPECT_EQ(display.CheckedMenuItem(w, CommandMessageSkipOff, CommandMessageSkipFastest),
+                  CommandMessageSkipFastest);
+        EXPECT_EQ(display.MenuItemCaption(w, CommandShowVariables), "") << "no debug menu without -D";
         EXPECT_EQ(display.topLevel.size(), 2u);
-        EXPECT_FALSE(display.IsMenuItemEnabled(w, 40003)) << "grayed until a scenario runs";
-        EXPECT_TRUE(display.IsMenuItemEnabled(w, 40027));
+        EXPECT_FALSE(display.IsMenuItemEnabled(w, CommandReturnToTitle)) << "grayed until a scenario runs";
+        EXPECT_TRUE(display.IsMenuItemEnabled(w, CommandSoundSettings));
         EXPECT_EQ(SoundFlag, 0) << "Options work like the command line";
         EXPECT_EQ(DisplayDevice->windowed, 1);
         return 0;
@@ -124,7 +128,7 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
 
 TEST_F(ProgramTest, DebugSwitchKeepsTheDebugMenu) {
     GetShellSeams().runScenario = [&](const char*, int) -> int {
-        EXPECT_EQ(display.MenuItemCaption(MainHwnd, 40013), "変数表示");
+        EXPECT_EQ(display.MenuItemCaption(MainHwnd, CommandShowVariables), "変数表示");
         return 0;
     };
     EXPECT_EQ(WinMain("orvella -D"), 0);
@@ -140,7 +144,7 @@ TEST_F(ProgramTest, ConfirmedCloseEndsInOrderAndADeclinedOneLeavesNothing) {
         EXPECT_TRUE(display.queue.empty()) << "no quit message posted";
         FrameStep();
         ++frames;
-        display.Post(host::MsgCommand, 40000);  // the menu's exit asks the same
+        display.Post(host::MsgCommand, CommandExit);  // the menu's exit asks the same
         FrameStep();
         ADD_FAILURE() << "the confirmed close did not end the frame";
         return 0;
@@ -249,32 +253,33 @@ TEST_F(ProgramTest, MenuCommands) {
         };
         struct Speed {
             int id, skip, reload;
-        } speeds[] = {{40005, 2, 1}, {40006, 4, 3}, {40007, 8, 7}, {40008, 16, 15}, {40009, 0, 0}, {40004, 1, 0}};
+        } speeds[] = {{CommandDrawSpeed2, 2, 1},    {CommandDrawSpeed4, 4, 3},    {CommandDrawSpeed8, 8, 7},
+                      {CommandDrawSpeed16, 16, 15}, {CommandDrawSpeedAuto, 0, 0}, {CommandDrawSpeedNormal, 1, 0}};
         for (const auto& s : speeds) {
             command(s.id);
             EXPECT_EQ(SkipFrame, s.skip) << s.id;
-            EXPECT_EQ(display.CheckedMenuItem(w, 40004, 40009), s.id);
+            EXPECT_EQ(display.CheckedMenuItem(w, CommandDrawSpeedNormal, CommandDrawSpeedAuto), s.id);
         }
-        command(40009);
+        command(CommandDrawSpeedAuto);
         EXPECT_EQ(FrameSkipReload, 0) << "automatic: the next repaint is measured";
-        command(40004);
-        for (int id = 40017; id <= 40020; ++id) {
+        command(CommandDrawSpeedNormal);
+        for (int id = CommandMessageWaitSlow; id <= CommandMessageWaitFastest; ++id) {
             command(id);
-            EXPECT_EQ(GetMessageWait(), 40020 - id);
+            EXPECT_EQ(GetMessageWait(), CommandMessageWaitFastest - id);
         }
         const int skips[] = {0, 4, 3, 2, 1};
-        for (int id = 40021; id <= 40025; ++id) {
+        for (int id = CommandMessageSkipOff; id <= CommandMessageSkipFastest; ++id) {
             command(id);
-            EXPECT_EQ(GetMessageSkip(), skips[id - 40021]);
-            EXPECT_EQ(display.CheckedMenuItem(w, 40021, 40025), id);
+            EXPECT_EQ(GetMessageSkip(), skips[id - CommandMessageSkipOff]);
+            EXPECT_EQ(display.CheckedMenuItem(w, CommandMessageSkipOff, CommandMessageSkipFastest), id);
         }
-        display.Post(host::MsgCommand, 40003);
+        display.Post(host::MsgCommand, CommandReturnToTitle);
         EXPECT_THROW(FrameStep(), ScriptException) << "return to the title at the next frame";
         boxes.answers = {host::answer::No};
-        command(40012);
+        command(CommandStepBack);
         EXPECT_EQ(PendingScriptRequest, 0) << "Ctrl+Z answered No does nothing";
         boxes.answers = {host::answer::Yes};
-        display.Post(host::MsgCommand, 40012);
+        display.Post(host::MsgCommand, CommandStepBack);
         try {
             FrameStep();
             FrameStep();
@@ -282,14 +287,14 @@ TEST_F(ProgramTest, MenuCommands) {
         } catch (const ScriptException& e) {
             EXPECT_EQ(e.kind, StepBack);
         }
-        command(40002);  // F10 does nothing
-        command(40001);  // Alt+Enter: full screen and the menu bar goes
+        command(CommandMenuKey);           // F10 does nothing
+        command(CommandToggleScreenMode);  // Alt+Enter: full screen and the menu bar goes
         EXPECT_EQ(DisplayDevice->windowed, 0);
         EXPECT_FALSE(display.IsMenuBarVisible(w));
-        command(40001);
+        command(CommandToggleScreenMode);
         EXPECT_EQ(DisplayDevice->windowed, 1);
         EXPECT_TRUE(display.IsMenuBarVisible(w));
-        command(40001);
+        command(CommandToggleScreenMode);
         display.Post(host::MsgChar, 'x', 5);
         FrameStep();
         EXPECT_EQ(InputState.TypedChar, 'x');
@@ -380,7 +385,7 @@ host::HeadlessDisplay* EmptyWindowDisplay = nullptr;
 // In the empty window: Ctrl+Z after the first frame, F12 held from the third on.
 int StepBackThenF12(ACT*, unsigned message, uintptr_t, uintptr_t) {
     if (!EmptyWindowDisplay || message != static_cast<unsigned>(ActMessage::Tick)) return static_cast<int>(message);
-    if (EmptyWindowDisplay->frames == 1) EmptyWindowDisplay->Post(host::MsgCommand, 40012);
+    if (EmptyWindowDisplay->frames == 1) EmptyWindowDisplay->Post(host::MsgCommand, CommandStepBack);
     if (EmptyWindowDisplay->frames >= 3) EmptyWindowDisplay->SetKey(0x58, true);
     return 1;
 }
@@ -397,7 +402,7 @@ TEST_F(ProgramTest, ARequestWithoutAScenarioIsDropped) {
     bool logoEnded = false;
     GetShellSeams().showBrandLogo = [&] {
         boxes.answers = {host::answer::Yes, host::answer::Yes};
-        display.Post(host::MsgCommand, 40012);
+        display.Post(host::MsgCommand, CommandStepBack);
         FrameStep();
         logoEnded = true;
     };

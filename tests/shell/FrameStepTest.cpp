@@ -2,6 +2,7 @@
 #include "foundation/ExceptionHandle.h"
 #include "foundation/ScriptException.h"
 #include "foundation/Waits.h"
+#include "main/state/MenuCommand.h"
 #include "main/state/ShellHelpers.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(ShellTest, FrameStepRunsItsStepsInOrder) {
         seen.push_back("repaint");
         return true;
     };
-    display.Post(host::MsgCommand, 40002);  // a message, dispatched before anything else
+    display.Post(host::MsgCommand, CommandMenuKey);  // a message, dispatched before anything else
     FrameStep();
     order = nullptr;
     std::vector<std::string> expected = {"slot0", "slot1", "scene", "slot2", "repaint"};
@@ -162,9 +163,12 @@ TEST_F(ShellTest, SkipTypingFlagClearsWhenTheSkipKeysAreLetGo) {
     SkipFlagPointer = &flag;
     FrameStep();
     EXPECT_EQ(flag, 1) << "no key produces the skip bits, so the flag stays";
-    InputState.Held = 0x40000;  // as if a key had given it
-    FrameStep();
-    EXPECT_EQ(flag, 0);
+    for (uint32_t held : {InputBit::Skip, InputBit::NoWait}) {
+        flag = 1;
+        InputState.Held = held;  // as if a key had given it
+        FrameStep();
+        EXPECT_EQ(flag, 0) << held;
+    }
     SkipFlagPointer = nullptr;
 }
 
