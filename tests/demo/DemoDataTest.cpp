@@ -31,6 +31,15 @@ using demo::Picture;
 using demo::Region;
 using demo::Sound;
 
+// The message window is tinted from the frame area of "SYSTEM": it must be
+// opaque white for the tint to come out exact, and the picture must hold every
+// rectangle the screens cut from it.
+constexpr demo::Region kFrame = demo::RegionOf("SYSTEM", "frame");
+static_assert(kFrame.color == 0xFFFFFFFFu);
+static_assert(kFrame.rect.left == 0 && kFrame.rect.top == 40 && kFrame.rect.right == 800 && kFrame.rect.bottom == 240);
+constexpr const Picture& kSystem = demo::kPictures[demo::PictureIndex("SYSTEM")];
+static_assert(kSystem.width >= 800 && kSystem.height >= 808 && kSystem.set == DataSet::System);
+
 const std::string kDataDir = DEMO_DATA_DIR;
 const std::string kLooseDir = DEMO_LOOSE_DIR;
 const std::string kScriptDir = DEMO_SCRIPT_DIR;

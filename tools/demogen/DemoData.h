@@ -29,6 +29,10 @@ constexpr std::string_view kLooseSoundDir = "script/sound";
 
 // ---------------------------------------------------------------- pictures
 
+// A picture without transparent pixels is written without an alpha channel
+// (24-bit DIB, RGB). The four 16-bit values of a ".gdt" header are not read
+// by the game: the demo stores the width, the height and two zeros, and the
+// name after the last "/".
 enum class PictureFormat : uint8_t { Gdt, Tiff, Png };
 
 constexpr std::string_view Extension(PictureFormat f) {
@@ -61,9 +65,6 @@ struct Picture {
 // Every pixel outside the regions is transparent black.
 constexpr uint32_t kTransparent = 0;
 
-// The four 16-bit values of a ".gdt" header are not read by the game; the
-// demo stores the picture's width and height and two zeros.
-
 constexpr uint32_t Opaque(uint32_t rgb) {
     return 0xFF000000u | rgb;
 }
@@ -76,8 +77,8 @@ namespace detail {
 
 constexpr RECT kScreen{0, 0, 800, 600};
 
-// Fills regions with the normal and pointed-at images of buttons given by
-// index, normal rectangle and the offset of the pointed-at one.
+// Collects a picture's regions; a button adds its normal image and its
+// pointed-at image, the same rectangle moved by (dx, dy).
 template <size_t N>
 struct RegionList {
     std::array<Region, N> items{};
@@ -91,6 +92,7 @@ struct RegionList {
     }
 };
 
+// The list, which must be full (checked while the table is compiled).
 template <size_t N>
 constexpr std::array<Region, N> Done(const RegionList<N>& list) {
     if (list.count != N) throw std::logic_error("region count");
@@ -323,27 +325,44 @@ inline constexpr Picture kPictures[] = {
     {"select/SEL_CD_1", kJoinedOptionWidth, kOptionHeight, table::kGdt, table::kScr, kSelCD1},
 };
 
-constexpr const Picture* FindPicture(std::string_view name) {
-    for (const Picture& p : kPictures)
-        if (p.name == name) return &p;
-    return nullptr;
+// Lookups by position (npos when absent): the compile-time checks use these,
+// since a compiler that instruments pointer comparisons for the undefined-
+// behaviour checker no longer sees a null test as a constant.
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+constexpr size_t PictureIndex(std::string_view name) {
+    for (size_t i = 0; i < std::size(kPictures); ++i)
+        if (kPictures[i].name == name) return i;
+    return kNone;
 }
 
-constexpr const Region* FindRegion(const Picture& p, std::string_view name, int32_t index = 0,
-                                   Look look = Look::Plain) {
-    for (const Region& r : p.regions)
-        if (r.name == name && r.index == index && r.look == look) return &r;
-    return nullptr;
+constexpr size_t RegionIndex(const Picture& p, std::string_view name, int32_t index = 0, Look look = Look::Plain) {
+    for (size_t i = 0; i < p.regions.size(); ++i) {
+        const Region& r = p.regions[i];
+        if (r.name == name && r.index == index && r.look == look) return i;
+    }
+    return kNone;
+}
+
+// The picture or region, or null.
+inline const Picture* FindPicture(std::string_view name) {
+    const size_t i = PictureIndex(name);
+    return i == kNone ? nullptr : &kPictures[i];
+}
+inline const Region* FindRegion(const Picture& p, std::string_view name, int32_t index = 0, Look look = Look::Plain) {
+    const size_t i = RegionIndex(p, name, index, look);
+    return i == kNone ? nullptr : &p.regions[i];
 }
 
 // The region of a picture; one that the table lacks is a mistake of the
 // caller (a compile error where it is used as a constant).
 constexpr const Region& RegionOf(std::string_view picture, std::string_view name, int32_t index = 0,
                                  Look look = Look::Plain) {
-    const Picture* p = FindPicture(picture);
-    const Region* r = p ? FindRegion(*p, name, index, look) : nullptr;
-    if (!r) throw std::out_of_range("no such demo picture region");
-    return *r;
+    const size_t p = PictureIndex(picture);
+    if (p == kNone) throw std::out_of_range("no such demo picture");
+    const size_t r = RegionIndex(kPictures[p], name, index, look);
+    if (r == kNone) throw std::out_of_range("no such demo picture region");
+    return kPictures[p].regions[r];
 }
 constexpr uint32_t ColorOf(std::string_view picture, std::string_view name, int32_t index = 0,
                            Look look = Look::Plain) {
@@ -391,7 +410,7 @@ inline constexpr Sound kSounds[] = {
     {"se/SE02.ogg", DataSet::Sound, SoundFormat::OggVorbis, 1, kSoundRate, kSoundRate, 988.0},
 };
 
-constexpr const Sound* FindSound(std::string_view entry) {
+inline const Sound* FindSound(std::string_view entry) {
     for (const Sound& s : kSounds)
         if (s.entry == entry) return &s;
     return nullptr;
@@ -423,8 +442,8 @@ constexpr bool RegionsAreSound(const Picture& p) {
             if (a.name == b.name && a.index == b.index && a.look == b.look) return false;
         }
         if (a.look != Look::Plain) {
-            const Region* twin = FindRegion(p, a.name, a.index, a.look == Look::Normal ? Look::Pointed : Look::Normal);
-            if (!twin || !SameSize(a.rect, twin->rect)) return false;
+            const size_t twin = RegionIndex(p, a.name, a.index, a.look == Look::Normal ? Look::Pointed : Look::Normal);
+            if (twin == kNone || !SameSize(a.rect, p.regions[twin].rect)) return false;
         }
     }
     return true;
@@ -444,13 +463,25 @@ constexpr bool NameFits(std::string_view name, std::string_view extension) {
     }
 }
 
+// A background overlay: a 7-character code whose last four are not "0000".
+constexpr bool IsOverlay(const Picture& p) {
+    return p.name.size() == 7 && p.name[0] != 'H' && p.name.substr(3) != "0000" && p.name.substr(1, 2) != "00";
+}
+
 constexpr bool PicturesAreSound() {
     for (size_t i = 0; i < std::size(kPictures); ++i) {
         const Picture& p = kPictures[i];
         if (!RegionsAreSound(p) || !NameFits(p.name, Extension(p.format))) return false;
         if (p.set != DataSet::System && p.set != DataSet::Script) return false;
-        for (size_t j = i + 1; j < std::size(kPictures); ++j)
-            if (kPictures[j].name == p.name) return false;
+        for (size_t j = i + 1; j < std::size(kPictures); ++j) {
+            const Picture& q = kPictures[j];
+            if (q.name == p.name) return false;
+            // The overlays of one prefix cover rectangles of their own.
+            if (IsOverlay(p) && IsOverlay(q) && p.name.substr(0, 3) == q.name.substr(0, 3))
+                for (const Region& a : p.regions)
+                    for (const Region& b : q.regions)
+                        if (Overlap(a.rect, b.rect)) return false;
+        }
     }
     return true;
 }
