@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "tools/fixtures/PictureFixtures.h"
 #include "draw/decode/BmpFile.h"
 #include "draw/surface/PackedDib.h"
 #include "host/DebugSink.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "tools/fixtures/PictureFixtures.h"
 #include "draw/decode/PngDecoder.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
 #include "host/DebugSink.h"
 #include "host/MessageBoxHost.h"
 #include "support/TestText.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 

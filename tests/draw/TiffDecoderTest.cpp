@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "tools/fixtures/PictureFixtures.h"
 #include "draw/decode/TiffDecoder.h"
 #include "host/DebugSink.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 
