@@ -17,6 +17,7 @@
 #include "host/Display.h"
 #include "host/MessageBoxHost.h"
 #include "host/TextConvert.h"
+#include "host/gtk/EvdevScanCode.h"
 
 namespace host::gtk {
 namespace {
@@ -578,7 +579,7 @@ private:
     bool activityPending_ = false;
     bool presented_ = false;
     timespec next_;
-    FrameRect pending_{0, 0, 0, 0};
+    HostRect pending_{0, 0, 0, 0};
 
     class Surface : public FrameSurface {
     public:
@@ -796,38 +797,37 @@ public:
     }
 };
 
-GtkDisplay* display = nullptr;
-GtkMessageBox* boxes = nullptr;
-GtkChoiceDialog* choices = nullptr;
+// The installed backend. The guards are the last members, so they put back
+// what was installed before while the objects they name still exist.
+struct Backend {
+    GtkDisplay display;
+    GtkMessageBox boxes;
+    GtkChoiceDialog choices;
+    ScopedDisplay displayGuard{&display};
+    ScopedMessageBoxHost boxesGuard{&boxes};
+    ScopedChoiceDialog choicesGuard{&choices};
+};
+
+// Not a static object: a program that ends through exit() must not tear GTK
+// down from a static destructor.
+Backend* backend = nullptr;
 
 }  // namespace
 
 bool Install(int* argc, char*** argv, std::string& error) {
     if (!gtk_init_check(argc, argv)) {
-        error = "cannot open the display (is DISPLAY set?)";
+        error = "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
         return false;
     }
     // F10 belongs to the program, not to the menu bar.
     g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", nullptr, nullptr);
-    display = new GtkDisplay;
-    boxes = new GtkMessageBox;
-    choices = new GtkChoiceDialog;
-    SetDisplay(display);
-    SetMessageBoxHost(boxes);
-    SetChoiceDialog(choices);
+    backend = new Backend;
     return true;
 }
 
 void Uninstall() {
-    SetDisplay(nullptr);
-    SetMessageBoxHost(nullptr);
-    SetChoiceDialog(nullptr);
-    delete choices;
-    choices = nullptr;
-    delete display;
-    delete boxes;
-    display = nullptr;
-    boxes = nullptr;
+    delete backend;
+    backend = nullptr;
 }
 
 }  // namespace host::gtk

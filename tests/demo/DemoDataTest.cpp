@@ -16,6 +16,7 @@
 #include "host/DebugSink.h"
 #include "host/SafeFile.h"
 #include "host/TextConvert.h"
+#include "host/headless/CaptureDebugSink.h"
 #include "sound/OggSoundStream.h"
 #include "sound/SoundSlot.h"
 #include "textscript/BranchTable.h"

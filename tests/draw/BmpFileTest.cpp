@@ -5,6 +5,7 @@
 #include "draw/decode/BmpFile.h"
 #include "draw/surface/PackedDib.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 #include "tools/fixtures/PictureFixtures.h"
 
 namespace {

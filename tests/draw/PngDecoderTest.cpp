@@ -9,6 +9,8 @@
 #include "foundation/ExceptionHandle.h"
 #include "host/DebugSink.h"
 #include "host/MessageBoxHost.h"
+#include "host/headless/CaptureDebugSink.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "support/TestText.h"
 #include "tools/fixtures/PictureFixtures.h"
 

@@ -18,6 +18,7 @@
 #include "host/ProgramDirectory.h"
 #include "host/SingleInstance.h"
 #include "host/headless/HeadlessDisplay.h"
+#include "host/headless/ScriptedChoiceDialog.h"
 #include "main/Application.h"
 #include "main/ShellFrameStep.h"
 #include "main/ShellSeams.h"
@@ -49,7 +50,6 @@ protected:
         ASSERT_EQ(mkdir(dir.File("resources").c_str(), 0755), 0);
         WriteFile(dir.File("resources/menu.txt"), menu);
         host::SetProgramDirectory(dir.path());
-        host::SetClock(&clock);
         display.clock = &clock;
         GetShellSeams() = ShellSeams();
         PendingScriptRequest = QuitRequested = 0;
@@ -62,7 +62,6 @@ protected:
     void TearDown() override {
         GetShellSeams() = ShellSeams();
         host::SetProgramDirectory("");
-        host::SetClock(nullptr);
         ASSERT_EQ(chdir(oldCwd.c_str()), 0);
     }
     std::string Ini() { return ReadFile(dir.File("orvella.ini")); }
@@ -70,6 +69,7 @@ protected:
     TempDir dir;
     std::string oldCwd;
     host::HeadlessClock clock{5000};
+    host::ScopedClock scopedClock{&clock};
 };
 
 }  // namespace

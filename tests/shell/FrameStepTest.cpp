@@ -245,13 +245,12 @@ TEST_F(ShellTest, WaitClickWaitsUntilEverythingIsLetGo) {
 
 TEST(Stopwatch, ElapsedAcrossTheClockWrap) {
     host::HeadlessClock clock(0xFFFFFFF0u);
-    host::SetClock(&clock);
+    host::ScopedClock scopedClock(&clock);
     Stopwatch w;
     w.Start();
     clock.Advance(0x20);
     EXPECT_EQ(w.HasElapsed(0x20), 1);
     EXPECT_EQ(w.HasElapsed(0x21), 0);
-    host::SetClock(nullptr);
 }
 
 TEST(ShellHelpers, MoveRectToKeepsTheSize) {

@@ -40,10 +40,8 @@ protected:
     void SetUp() override {
         GlyphCache::Instance().Clear();
         InputState = InputStateWords{};
-        host::SetClock(&clock);
     }
     void TearDown() override {
-        host::SetClock(nullptr);
         InputState = InputStateWords{};
         SetTypingSkipFlagSource(nullptr);
     }
@@ -51,6 +49,7 @@ protected:
     FakeRasterizer fake;
     host::ScopedFontRasterizer scoped{&fake};
     host::HeadlessClock clock{1000};
+    host::ScopedClock scopedClock{&clock};
     int frames = 0;
     ScopedFrameStepHandler step{[this] {
         ++frames;

@@ -30,13 +30,11 @@ protected:
     void SetUp() override {
         InitActSlots();
         InputState = InputStateWords{};
-        host::SetClock(&clock);
         GlyphCache::Instance().Clear();
         freeActs = CountFreeActs();
     }
     void TearDown() override {
         EXPECT_EQ(CountFreeActs(), freeActs) << "every task back in the pool";
-        host::SetClock(nullptr);
         InputState = InputStateWords{};
         SetClickWaitHooks(ClickWaitHooks{});
         ShutdownActSlots();
@@ -45,6 +43,7 @@ protected:
     FakeRasterizer fake;
     host::ScopedFontRasterizer scoped{&fake};
     host::HeadlessClock clock{5000};
+    host::ScopedClock scopedClock{&clock};
     int freeActs = 0;
 };
 
