@@ -104,9 +104,10 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
         display.ClientSize(w, cw, ch);
         EXPECT_EQ(cw, 800);
         EXPECT_EQ(ch, 600);
-        EXPECT_EQ(display.CheckedMenuItem(w, CommandDrawSpeedNormal, CommandDrawSpeedAuto), CommandDrawSpeed2)
-            << "3 became 2";
-        EXPECT_EQ(FrameSkipReload, 1);
+        EXPECT_EQ(SkipFrame, 3) << "kept as read";
+        EXPECT_EQ(display.CheckedMenuItem(w, CommandDrawSpeedNormal, CommandDrawSpeedAuto), CommandDrawSpeedNormal)
+            << "no item for 3: every frame's";
+        EXPECT_EQ(FrameSkipReload, 2) << "a repaint every 3rd frame";
         EXPECT_EQ(display.CheckedMenuItem(w, CommandMessageWaitSlow, CommandMessageWaitFastest),
                   CommandMessageWaitFastest);
         EXPECT_EQ(display.CheckedMenuItem(w, CommandMessageSkipOff, CommandMessageSkipFastest),
@@ -122,8 +123,21 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
     EXPECT_EQ(WinMain("orvella"), 0);
     // The client area is centred on the 1280 x 1024 desktop.
     EXPECT_EQ(display.windowRect.left, 240 - 2);
-    EXPECT_NE(Ini().find("SkipFrame=2\r\n"), std::string::npos);
+    EXPECT_NE(Ini().find("SkipFrame=3\r\n"), std::string::npos) << "written back as read";
     SoundFlag = 1;
+}
+
+// The drawing speed's radio item and the start-up reload value of each SkipFrame.
+TEST(DrawingSpeed, MenuItemAndReloadOfEachValue) {
+    struct Case {
+        int skipFrame, item, reload;
+    } cases[] = {{0, CommandDrawSpeedAuto, 1},   {1, CommandDrawSpeedNormal, 0},   {2, CommandDrawSpeed2, 1},
+                 {3, CommandDrawSpeedNormal, 2}, {4, CommandDrawSpeed4, 3},        {8, CommandDrawSpeed8, 7},
+                 {16, CommandDrawSpeed16, 15},   {100, CommandDrawSpeedNormal, 99}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SkipFrameMenuItem(c.skipFrame), c.item) << c.skipFrame;
+        EXPECT_EQ(FrameSkipReloadFor(c.skipFrame), c.reload) << c.skipFrame;
+    }
 }
 
 TEST_F(ProgramTest, DebugSwitchKeepsTheDebugMenu) {
