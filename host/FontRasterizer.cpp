@@ -54,9 +54,11 @@ const Cp932Table& Table() {
 FontRasterizer* GetFontRasterizer() {
     return installed;
 }
-void SetFontRasterizer(FontRasterizer* rasterizer) {
+FontRasterizer* SetFontRasterizer(FontRasterizer* rasterizer) {
+    FontRasterizer* previous = installed;
     installed = rasterizer;
     ++generation;
+    return previous;
 }
 uint32_t FontRasterizerGeneration() {
     return generation;

@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "PictureFixtures.h"
 #include "draw/decode/BmpFile.h"
 #include "draw/surface/PackedDib.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "draw/PictureFixtures.h"
 #include "draw/display/RootWindowObject.h"
 #include "draw/surface/DibSurface.h"
 #include "foundation/ACT.h"
@@ -23,6 +22,7 @@
 #include "sound/SoundSystem.h"
 #include "sound/SoundTesting.h"
 #include "support/ScriptText.h"
+#include "tools/fixtures/PictureFixtures.h"
 #include "tools/saf/SafWriter.h"
 
 namespace game_test {
@@ -98,13 +98,7 @@ std::string DibOf(const FlatPicture& picture) {
 }
 
 std::string GdtOf(const FlatPicture& picture, std::array<int16_t, 4> values, std::string_view name) {
-    std::string s;
-    for (int16_t v : values) Put16(s, static_cast<uint16_t>(v));
-    s += static_cast<char>(name.size());
-    std::string field(name.substr(0, 21));
-    field.resize(21, '\0');
-    s += field;
-    return s + DibOf(picture);
+    return fixtures::MakeGdt(values, name, fixtures::MakeDib(32, picture.width, picture.height, picture.BgraRows()));
 }
 
 std::string BmpOf(const FlatPicture& picture) {

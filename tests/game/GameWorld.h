@@ -18,8 +18,11 @@
 #include "host/AudioDevice.h"
 #include "host/DebugSink.h"
 #include "host/MessageBoxHost.h"
+#include "host/headless/CaptureDebugSink.h"
+#include "host/headless/HeadlessAudioDevice.h"
 #include "host/headless/HeadlessClock.h"
 #include "host/headless/HeadlessFrameSurface.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "script/GuiScriptStateGroup.h"
 #include "sound/SoundObserver.h"
 #include "support/TestText.h"
@@ -44,7 +47,8 @@ std::string PngOf(const FlatPicture& picture);
 std::string TiffOf(const FlatPicture& picture);
 // A packed 32-bit DIB of the picture (header and bottom-up rows).
 std::string DibOf(const FlatPicture& picture);
-// A ".gdt" file: the four values, the name's length and 21-byte field, the DIB.
+// A ".gdt" file: the four values, the name's length and 21-byte field, the
+// DIB. A longer name keeps its length and is cut to the field.
 std::string GdtOf(const FlatPicture& picture, std::array<int16_t, 4> values = {}, std::string_view name = "");
 // A BMP file image of the picture.
 std::string BmpOf(const FlatPicture& picture);

@@ -49,8 +49,7 @@ class PicturesByNameTest : public GameTest {};
 TEST_F(PicturesByNameTest, NamesAreLookedUpInOrderAndDamagedFilesAreRefused) {
     std::string gdt = GdtOf(Solid(kRed, 3, 2));
     std::string cutRows = gdt.substr(0, gdt.size() - 4);
-    std::string longName = GdtOf(Solid(kRed));
-    longName[8] = 22;
+    std::string longName = GdtOf(Solid(kRed), {}, "a name of 22 bytes....");
     std::string noSize = GdtOf(Solid(kRed));
     std::memset(&noSize[30 + 4], 0, 4);  // biWidth 0
     UseScriptArchive({

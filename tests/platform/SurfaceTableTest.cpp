@@ -7,6 +7,7 @@
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
 #include "host/MessageBoxHost.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "platform/SurfaceTable.h"
 #include "support/TestText.h"
 
