@@ -19,6 +19,9 @@ constexpr int kDisplayLevelCount = 24;
 constexpr int kTopLevel = kDisplayLevelCount - 1;
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
+constexpr int32_t kFullOpacity = 255;
+// Settings.DisplaySpeed of fast graphics: pictures are shown at once.
+constexpr uint8_t kDisplaySpeedFast = 1;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 
 extern LayerObject* LevelGroup;                         // a child of RootObject; parent of the levels

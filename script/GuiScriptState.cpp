@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint8_t kFastGraphics = 1;
 constexpr uint32_t kFlashPhaseMs = 100;
 constexpr uint32_t kEndingWaitMs = 3000;
 constexpr int32_t kEndingFadeStep = 5;
@@ -69,7 +68,7 @@ ScriptState* Grp(GuiScriptState& node) {
     const char* code = Arg(node, 0);
     const bool black = cp932::EqualsNoCase(code, "BLACK");
     if (black || cp932::EqualsNoCase(code, "WHITE")) {
-        if (Settings.DisplaySpeed != kFastGraphics && SkipState == SkipOff) {
+        if (Settings.DisplaySpeed != kDisplaySpeedFast && SkipState == SkipOff) {
             if (black)
                 FadeToBlack();
             else
@@ -204,7 +203,7 @@ ScriptState* SceneFlag(GuiScriptState& node) {
     curtain->Sprite().SetDrawParams(&params, 1);
     // The level owns it from here; it goes with the levels.
     DisplayLevels[kTopLevel]->AddChild(curtain);
-    for (int32_t opacity = 0; opacity <= 255; opacity += kEndingFadeStep) {
+    for (int32_t opacity = 0; opacity <= kFullOpacity; opacity += kEndingFadeStep) {
         params.opacity = opacity;
         curtain->Sprite().SetDrawParams(&params, 1);
         FrameStep();

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kFullOpacity = 255;
-constexpr uint8_t kFastGraphics = 1;
-
 void SetOpacity(DisplaySprite& sprite, int32_t opacity) {
     DrawParams params;
     params.flags = DrawOpacity;
@@ -60,7 +57,7 @@ void RefreshScreenNow() {
 
 void ApplyTransition() {
     if (!(TransitionBits & BackgroundChanged)) return;
-    if (Settings.DisplaySpeed == kFastGraphics || SkipState != SkipOff) {
+    if (Settings.DisplaySpeed == kDisplaySpeedFast || SkipState != SkipOff) {
         ShowBackSurface();
         FrameStep();
         TransitionBits = 0;
