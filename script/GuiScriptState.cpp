@@ -32,7 +32,6 @@ namespace {
 constexpr uint32_t kFlashPhaseMs = 100;
 constexpr uint32_t kEndingWaitMs = 3000;
 constexpr int32_t kEndingFadeStep = 5;
-constexpr size_t kPrefixLength = 3;
 
 const char* Arg(const ScriptState& node, int index) {
     const char* text = node.ArgText(index);
@@ -58,7 +57,7 @@ void RequireCode(const char* code, int line) {
 
 void RecordPrefix(const char* code) {
     if (!SeenCgPrefixes) return;
-    const std::string prefix(code, kPrefixLength);
+    const std::string prefix(code, kPicturePrefixLength);
     for (const std::string& seen : *SeenCgPrefixes)
         if (cp932::EqualsNoCase(seen, prefix)) return;
     SeenCgPrefixes->push_back(prefix);

@@ -136,10 +136,9 @@ int32_t CharacterX(char letter, int kind) {
 
 void ComposeBackground(const char* name) {
     RequireCode(name);
-    constexpr size_t kPrefixLength = 3;
-    const std::string base = std::string(name, kPrefixLength) + "0000";
+    const std::string base = std::string(name, kPicturePrefixLength) + "0000";
     DrawLayer(base, 0);
-    for (size_t k = kPrefixLength; k < kPictureCodeLength; ++k) {
+    for (size_t k = kPicturePrefixLength; k < kPictureCodeLength; ++k) {
         if (name[k] == '0') continue;
         std::string overlay = base;
         overlay[k] = name[k];

@@ -32,8 +32,10 @@ std::unique_ptr<DibSurface> LoadSurfaceArchive_Qv(Archive* source, const char* n
 std::unique_ptr<DibSurface> LoadSurfaceByName(Archive* source, const char* name, int optional, int markSeen,
                                               GdtHeader* headerOut);
 
-// Picture codes are seven characters.
+// Picture codes are seven characters; a background code's first three are
+// its prefix.
 constexpr size_t kPictureCodeLength = 7;
+constexpr size_t kPicturePrefixLength = 3;
 
 // A background code (a 3-character prefix, then four digits) drawn onto the
 // BackSurface: prefix"0000", then one overlay for each digit that is not
