@@ -200,6 +200,8 @@ TEST_F(ScriptHostTest, TheRecordedSceneComesBack) {
         });
         EXPECT_EQ(Run(), 0) << c.what;
         ExpectNoScreen();
+        for (int channel = 0; channel < kChannelCount; ++channel)
+            EXPECT_EQ(IsChannelPlaying(channel), 0) << c.what << ": the run stops every channel";
     }
 }
 
