@@ -2,18 +2,10 @@
 
 #include <cstring>
 
-namespace {
-
-uint32_t ReadU32(const void* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-}  // namespace
+#include "foundation/LittleEndian.h"
 
 uint32_t DibColorCount(const void* header) {
-    if (ReadU32(header) < sizeof(BITMAPINFOHEADER)) {
+    if (ReadLe32(header) < sizeof(BITMAPINFOHEADER)) {
         const auto* core = static_cast<const BITMAPCOREHEADER*>(header);
         return core->bcBitCount <= 8 ? 1u << core->bcBitCount : 0;
     }
@@ -33,11 +25,11 @@ uint32_t DibColorCount(const void* header) {
 
 uint64_t DibPaletteBytes(const void* header) {
     const uint64_t entries = DibColorCount(header);
-    return ReadU32(header) < sizeof(BITMAPINFOHEADER) ? entries * 3 : entries * 4;
+    return ReadLe32(header) < sizeof(BITMAPINFOHEADER) ? entries * 3 : entries * 4;
 }
 
 const uint8_t* DibPixels(const void* header) {
-    return static_cast<const uint8_t*>(header) + ReadU32(header) + DibPaletteBytes(header);
+    return static_cast<const uint8_t*>(header) + ReadLe32(header) + DibPaletteBytes(header);
 }
 
 const uint8_t* PackedDibBits(const void* data, size_t size) {

@@ -5,6 +5,7 @@
 #include "PictureFixtures.h"
 #include "draw/decode/BmpFile.h"
 #include "draw/surface/PackedDib.h"
+#include "foundation/LittleEndian.h"
 #include "host/DebugSink.h"
 
 namespace {
@@ -16,8 +17,8 @@ std::vector<uint8_t> MakeBmp(const fixtures::TestDib& dib) {
     file[1] = 'M';
     const uint32_t size = static_cast<uint32_t>(14 + dib.block.size());
     uint32_t offset = 14 + 40 + static_cast<uint32_t>(DibPaletteBytes(dib.block.data()));
-    std::memcpy(&file[2], &size, 4);
-    std::memcpy(&file[10], &offset, 4);
+    WriteLe32(&file[2], size);
+    WriteLe32(&file[10], offset);
     file.insert(file.end(), dib.block.begin(), dib.block.end());
     return file;
 }

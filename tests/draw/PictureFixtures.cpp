@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "foundation/LittleEndian.h"
 #include "support/TestText.h"
 
 namespace fixtures {
@@ -89,44 +90,31 @@ std::string MakeTiff(const TiffPicture& pic) {
     return testing_support::ReadFile(path);
 }
 
-namespace {
-
-void Put16(std::string& s, size_t at, uint32_t v) {
-    s[at] = static_cast<char>(v & 0xFF);
-    s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, size_t at, uint32_t v) {
-    Put16(s, at, v & 0xFFFF);
-    Put16(s, at + 2, v >> 16);
-}
-
-}  // namespace
-
 std::string MakeRawTiff(const std::vector<uint8_t>& pixels, std::vector<RawTag> tags) {
     std::string s(8, '\0');
     s[0] = 'I';
     s[1] = 'I';
-    Put16(s, 2, 42);
+    WriteLe16(s.data() + 2, 42);
     s.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
     if (s.size() % 2) s.push_back('\0');
     const size_t ifd = s.size();
-    Put32(s, 4, static_cast<uint32_t>(ifd));
+    WriteLe32(s.data() + 4, static_cast<uint32_t>(ifd));
     std::sort(tags.begin(), tags.end(), [](const RawTag& a, const RawTag& b) { return a.tag < b.tag; });
     s.resize(ifd + 2 + tags.size() * 12 + 4, '\0');
-    Put16(s, ifd, static_cast<uint32_t>(tags.size()));
+    WriteLe16(s.data() + ifd, static_cast<uint16_t>(tags.size()));
     for (size_t i = 0; i < tags.size(); ++i) {
         const RawTag& t = tags[i];
         const size_t e = ifd + 2 + i * 12;
         const size_t unit = t.type == 3 ? 2 : 4;
-        Put16(s, e, t.tag);
-        Put16(s, e + 2, t.type);
-        Put32(s, e + 4, static_cast<uint32_t>(t.values.size()));
+        WriteLe16(s.data() + e, static_cast<uint16_t>(t.tag));
+        WriteLe16(s.data() + e + 2, static_cast<uint16_t>(t.type));
+        WriteLe32(s.data() + e + 4, static_cast<uint32_t>(t.values.size()));
         auto write = [&](size_t at) {
             for (size_t k = 0; k < t.values.size(); ++k) {
                 if (unit == 2)
-                    Put16(s, at + 2 * k, t.values[k]);
+                    WriteLe16(s.data() + at + 2 * k, static_cast<uint16_t>(t.values[k]));
                 else
-                    Put32(s, at + 4 * k, t.values[k]);
+                    WriteLe32(s.data() + at + 4 * k, t.values[k]);
             }
         };
         if (t.values.size() * unit <= 4) {
@@ -134,7 +122,7 @@ std::string MakeRawTiff(const std::vector<uint8_t>& pixels, std::vector<RawTag> 
         } else {
             const size_t at = s.size();
             s.resize(at + t.values.size() * unit, '\0');
-            Put32(s, e + 8, static_cast<uint32_t>(at));
+            WriteLe32(s.data() + e + 8, static_cast<uint32_t>(at));
             write(at);
         }
     }

@@ -6,26 +6,23 @@
 #include "draw/surface/DibView.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
+#include "foundation/LittleEndian.h"
 #include "host/MessageBoxHost.h"
 #include "platform/SurfaceTable.h"
 #include "support/TestText.h"
 
 namespace {
 
-void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-
 // A packed DIB: header, colour table, bottom-up rows padded to 4 bytes.
 std::vector<uint8_t> MakeDib(int w, int h, int bpp, const std::vector<uint8_t>& rowsBottomUp, int colours = 0) {
     int stride = ((w * bpp + 31) / 32) * 4;
     std::vector<uint8_t> v(40 + static_cast<size_t>(colours) * 4 + static_cast<size_t>(stride) * h, 0);
-    Put32(v, 0, 40);
-    Put32(v, 4, static_cast<uint32_t>(w));
-    Put32(v, 8, static_cast<uint32_t>(h));
+    WriteLe32(&v[0], 40);
+    WriteLe32(&v[4], static_cast<uint32_t>(w));
+    WriteLe32(&v[8], static_cast<uint32_t>(h));
     v[12] = 1;
     v[14] = static_cast<uint8_t>(bpp);
-    Put32(v, 32, static_cast<uint32_t>(colours));
+    WriteLe32(&v[32], static_cast<uint32_t>(colours));
     for (int i = 0; i < colours; ++i) {
         v[40 + 4 * i] = static_cast<uint8_t>(i);          // blue
         v[40 + 4 * i + 1] = static_cast<uint8_t>(i + 1);  // green
@@ -41,8 +38,8 @@ std::vector<uint8_t> MakeBmp(const std::vector<uint8_t>& dib, int colours) {
     std::vector<uint8_t> v(14 + dib.size(), 0);
     v[0] = 'B';
     v[1] = 'M';
-    Put32(v, 2, static_cast<uint32_t>(14 + dib.size()));
-    Put32(v, 10, static_cast<uint32_t>(14 + 40 + colours * 4));
+    WriteLe32(&v[2], static_cast<uint32_t>(14 + dib.size()));
+    WriteLe32(&v[10], static_cast<uint32_t>(14 + 40 + colours * 4));
     std::copy(dib.begin(), dib.end(), v.begin() + 14);
     return v;
 }
@@ -123,7 +120,7 @@ TEST(SurfaceTable, DamagedPicturesAreRefused) {
     SurfaceDib view;
     EXPECT_FALSE(ParseDib(dib.data(), dib.size() - 1, nullptr, view)) << "rows cut short";
     auto bad = dib;
-    Put32(bad, 4, 0);
+    WriteLe32(&bad[4], 0);
     EXPECT_FALSE(ParseDib(bad.data(), bad.size(), nullptr, view)) << "no width";
     bad = dib;
     bad[14] = 7;

@@ -10,6 +10,7 @@
 #include "foundation/Archive.h"
 #include "foundation/Archive5.h"
 #include "foundation/Cp932.h"
+#include "foundation/LittleEndian.h"
 
 namespace saf {
 
@@ -38,11 +39,6 @@ std::vector<std::string_view> SplitSlash(std::string_view path) {
     }
     parts.push_back(path.substr(start));
     return parts;
-}
-
-void PutU16(std::string& out, size_t at, uint16_t v) {
-    out[at] = static_cast<char>(v & 0xFF);
-    out[at + 1] = static_cast<char>(v >> 8);
 }
 
 std::string Deflate(const std::string& data) {
@@ -161,8 +157,8 @@ std::string SafWriter::Build() const {
 
     std::string out(static_cast<size_t>(sector) * kArchiveSectorSize, '\0');
     if (out.size() < indexEnd) out.resize(indexEnd);
-    PutU16(out, 0, kArchive5Version);
-    PutU16(out, 2, static_cast<uint16_t>(records.size()));
+    WriteLe16(out.data(), kArchive5Version);
+    WriteLe16(out.data() + 2, static_cast<uint16_t>(records.size()));
     std::vector<ArchiveEntry32> index(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const Record& r = records[i];
