@@ -11,6 +11,7 @@
 #include "foundation/Archive5.h"
 #include "foundation/Cp932.h"
 #include "foundation/LittleEndian.h"
+#include "host/TextConvert.h"
 
 namespace saf {
 
@@ -52,7 +53,7 @@ std::string Deflate(const std::string& data) {
 }
 
 std::string Shown(std::string_view cp932Text) {
-    return cp932::ToUtf8(cp932Text);
+    return host::Utf8FromCp932(cp932Text);
 }
 
 }  // namespace
