@@ -64,7 +64,10 @@ const char* ParseDibHeader(const void* data, size_t size, DibColors reading, Dib
         return "the bit count is not supported";
     if (h.biWidth <= 0 || h.biWidth > maxSide || h.biHeight == 0 || h.biHeight < -maxSide || h.biHeight > maxSide)
         return "the picture size is out of range";
+    // Counted unsigned: a count near 2^32 must not pass as a negative one.
     const uint64_t colors = DibTableEntries(h, reading);
+    if (bits <= 8 && colors > (uint64_t{1} << bits))
+        return "the colour table has more entries than the bit count allows";
     const uint64_t tableEnd = uint64_t{h.biSize} + 4 * colors;
     if (tableEnd > size) return "the colour table is cut off";
     DibLayout layout;

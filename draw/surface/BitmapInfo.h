@@ -132,8 +132,9 @@ struct DibLayout {
 // The one reader of DIB headers: checks the BITMAPINFOHEADER (or a larger
 // one) at the start of `size` bytes. Its biSize must be at least 40 and lie
 // inside the bytes; the bit count 1, 4, 8, 16, 24 or 32; the width 1 to
-// maxSide and the height 1 to maxSide either way (negative: top-down); the
-// colour table, counted as `reading` says, must end inside the bytes. Null when the
+// maxSide and the height 1 to maxSide either way (negative: top-down); a
+// 1-, 4- or 8-bit picture no more colours than its bits can index; the colour
+// table, counted as `reading` says, must end inside the bytes. Null when the
 // header passes, with `out` filled; else what is wrong with it. The
 // compression and the place of the rows are for the caller to check.
 const char* ParseDibHeader(const void* data, size_t size, DibColors reading, DibLayout& out,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "draw/surface/DibSurface.h"
@@ -130,6 +131,36 @@ TEST(SurfaceTable, DamagedPicturesAreRefused) {
     EXPECT_TRUE(ParseBmpFile(bmp.data(), bmp.size(), view));
     bmp[0] = 'X';
     EXPECT_FALSE(ParseBmpFile(bmp.data(), bmp.size(), view));
+}
+
+// biClrUsed is an unsigned count: one near 2^32 once passed as a negative
+// number, and the rows of a picture that claimed 0xFFFFFFFF colours started
+// at byte 36, inside the header. No more colours than the bits can index.
+TEST(SurfaceTable, ColourCountsAreBoundedByTheBitCount) {
+    const uint32_t counts[] = {0, 1, 256, 257, 0x7FFFFFFF, 0xFFFFFFF6, 0xFFFFFFFF};
+    for (const int bpp : {8, 4}) {
+        const int full = 1 << bpp;
+        for (const uint32_t used : counts) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, biClrUsed " << used);
+            const bool sound = used <= static_cast<uint32_t>(full);
+            // The block holds the table the header claims, up to 257 entries:
+            // a count just past the bits' reach is refused for itself, not
+            // for running past the block.
+            const int entries = used == 0 ? full : static_cast<int>(std::min<uint32_t>(used, 257));
+            auto dib = MakeDib(2, 2, bpp, {}, entries);
+            WriteLe32(&dib[32], used);
+            SurfaceDib view;
+            EXPECT_EQ(ParseDib(dib.data(), dib.size(), nullptr, view), sound);
+            auto bmp = MakeBmp(dib, entries);
+            SurfaceDib file;
+            EXPECT_EQ(ParseBmpFile(bmp.data(), bmp.size(), file), sound);
+            if (sound) {
+                EXPECT_EQ(view.colourCount, entries);
+                EXPECT_EQ(view.bits, dib.data() + 40 + 4 * entries);
+                EXPECT_EQ(file.colourCount, entries);
+            }
+        }
+    }
 }
 
 TEST(SurfaceTable, RestoreFillsLostSurfacesAgain) {
