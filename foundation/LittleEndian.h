@@ -17,6 +17,11 @@ inline uint32_t ReadLe32(const void* at) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
+inline uint64_t ReadLe64(const void* at) {
+    const auto* p = static_cast<const uint8_t*>(at);
+    return uint64_t{ReadLe32(p)} | (uint64_t{ReadLe32(p + 4)} << 32);
+}
+
 inline void WriteLe16(void* at, uint16_t v) {
     auto* p = static_cast<uint8_t*>(at);
     p[0] = static_cast<uint8_t>(v);

@@ -2,12 +2,12 @@
 
 #include <ogg/ogg.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "foundation/Cp932.h"
+#include "foundation/LittleEndian.h"
 
 namespace {
 
@@ -59,6 +59,9 @@ class CodewordTree {
 public:
     // Takes a codeword of length 1 to 32; false when none is left.
     bool Add(int length) {
+        // The next free codeword of a length longer than any taken so far is
+        // that of the longest length, shifted: kept only from here on.
+        for (; longest_ < length; ++longest_) next_[longest_ + 1] = longest_ ? next_[longest_] << 1 : 0;
         uint32_t entry = next_[length];
         if (length < 32 && (entry >> length)) return false;
         ++used_;
@@ -71,7 +74,7 @@ public:
             }
             ++next_[j];
         }
-        for (int j = length + 1; j <= 32; ++j) {
+        for (int j = length + 1; j <= longest_; ++j) {
             if ((next_[j] >> 1) != entry) break;
             entry = next_[j];
             next_[j] = next_[j - 1] << 1;
@@ -80,8 +83,9 @@ public:
     }
     // Whether no codeword is left free.
     bool Full() const {
-        if (used_ == 1 && next_[2] == 2) return true;  // a single entry of length 1
-        for (int i = 1; i <= 32; ++i)
+        const uint32_t next2 = longest_ >= 2 ? next_[2] : next_[1] << 1;
+        if (used_ == 1 && next2 == 2) return true;  // a single entry of length 1
+        for (int i = 1; i <= longest_; ++i)
             if (next_[i] & (0xFFFFFFFFu >> (32 - i))) return false;
         return true;
     }
@@ -89,32 +93,44 @@ public:
 
 private:
     uint32_t next_[33] = {};
+    int longest_ = 0;
     long used_ = 0;
 };
 
-// The setup packet read bit by bit, first bit lowest, as libvorbis reads it.
+// The setup packet read bit by bit, first bit lowest, as the format packs it.
+// (oggpack_read does the same, but a call per field through the library
+// costs more than the walk.)
 class SetupBits {
 public:
-    SetupBits(const unsigned char* packet, int bytes) : total_(int64_t{bytes} * 8) {
-        oggpack_readinit(&b_, const_cast<unsigned char*>(packet), bytes);
+    SetupBits(const unsigned char* packet, size_t bytes) : p_(packet), bytes_(bytes), total_(uint64_t{bytes} * 8) {}
+    // The next n bits (n <= 32), or -1 once the packet has run out.
+    long Read(int n) {
+        if (position_ + static_cast<uint64_t>(n) > total_) {
+            position_ = total_ + 1;  // every later read fails too
+            return -1;
+        }
+        const size_t first = static_cast<size_t>(position_ >> 3);
+        uint64_t v = 0;
+        if (first + sizeof v <= bytes_)
+            v = ReadLe64(p_ + first);
+        else
+            for (size_t i = 0; first + i < bytes_; ++i) v |= uint64_t{p_[first + i]} << (8 * i);
+        v >>= position_ & 7;
+        position_ += static_cast<uint64_t>(n);
+        return static_cast<long>(v & ((uint64_t{1} << n) - 1));
     }
-    // The next n bits (n <= 32), or -1 past the end.
-    long Read(int n) { return oggpack_read(&b_, n); }
     // Steps over n bits; false when they run past the end.
     bool Skip(uint64_t n) {
-        const int64_t left = total_ - oggpack_bits(&b_);
-        if (left < 0 || n > static_cast<uint64_t>(left)) return false;
-        while (n > 0) {
-            const int step = n > static_cast<uint64_t>(INT_MAX / 2) ? INT_MAX / 2 : static_cast<int>(n);
-            oggpack_adv(&b_, step);
-            n -= static_cast<uint64_t>(step);
-        }
+        if (position_ > total_ || n > total_ - position_) return false;
+        position_ += n;
         return true;
     }
 
 private:
-    oggpack_buffer b_;
-    int64_t total_;
+    const unsigned char* p_;
+    size_t bytes_;
+    uint64_t total_;
+    uint64_t position_ = 0;
 };
 
 std::string CodebookFault(int index, const char* what) {
@@ -244,10 +260,10 @@ std::string ReadAndCheck(ByteSource* source) {
 }  // namespace
 
 std::string CheckVorbisSetup(const unsigned char* packet, size_t bytes) {
-    if (!packet || bytes <= kMagicBytes || bytes > static_cast<size_t>(INT_MAX) ||
+    if (!packet || bytes <= kMagicBytes ||
         !HasMagic(packet, static_cast<long>(bytes), kHeaderTypes[kHeaderPackets - 1]))
         return "Vorbis のセットアップヘッダが壊れています";
-    SetupBits bits(packet, static_cast<int>(bytes));
+    SetupBits bits(packet, bytes);
     bits.Skip(kMagicBytes * 8);
     const long count = bits.Read(8) + 1;
     for (int i = 0; i < count; ++i) {
