@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/Cp932.h"
+#include "foundation/DebugOutput.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/LittleEndian.h"
 #include "foundation/Lzss.h"
@@ -321,20 +322,20 @@ uint32_t ArchiveBase::GetUnpackedSize() {
 void ArchiveBase::Inflate(void* destination, const uint8_t* stored, uint32_t storedSize, uint32_t unpacked) const {
     const char* who = format_.decodeName;
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
-        ORVELLA_THROW("%s: inflate error '%s'. ('%s' in '%s')", who, zs.msg ? zs.msg : "???", currentPath_.c_str(),
-                      name_.c_str());
-    }
+    // zlib's own failure: the box keeps the format's text, the entry and the
+    // archive it came from go to the debug output just before it.
+    auto fail = [&] {
+        DebugPrintf("%s: inflating '%s' in '%s'\n", who, currentPath_.c_str(), name_.c_str());
+        ORVELLA_THROW("%s: inflate error '%s'.", who, zs.msg ? zs.msg : "???");
+    };
+    if (inflateInit(&zs) != Z_OK) fail();
     InflateGuard guard{&zs};
     zs.next_in = const_cast<Bytef*>(stored);
     zs.avail_in = storedSize;
     zs.next_out = static_cast<Bytef*>(destination);
     zs.avail_out = unpacked;
     const int ret = inflate(&zs, Z_NO_FLUSH);
-    if (ret != Z_OK && ret != Z_STREAM_END) {
-        ORVELLA_THROW("%s: inflate error '%s'. ('%s' in '%s')", who, zs.msg ? zs.msg : "???", currentPath_.c_str(),
-                      name_.c_str());
-    }
+    if (ret != Z_OK && ret != Z_STREAM_END) fail();
     if (ret == Z_STREAM_END && zs.total_out == unpacked) return;
     if (ret == Z_OK && zs.avail_out == 0) {
         ORVELLA_THROW("%s: '%s' in '%s' inflates to more than its size of %u bytes.", who, currentPath_.c_str(),

@@ -11,9 +11,11 @@ uint32_t generation = 0;
 FontRasterizer* GetFontRasterizer() {
     return installed;
 }
-void SetFontRasterizer(FontRasterizer* rasterizer) {
+FontRasterizer* SetFontRasterizer(FontRasterizer* rasterizer) {
+    FontRasterizer* previous = installed;
     installed = rasterizer;
     ++generation;
+    return previous;
 }
 uint32_t FontRasterizerGeneration() {
     return generation;

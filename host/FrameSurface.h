@@ -4,14 +4,6 @@
 
 namespace host {
 
-// A rectangle of the client area; right and bottom are exclusive.
-struct FrameRect {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
-
 // What a view that draws into the main window must hear before the window's
 // own handling: the client area's new size, and the window going away.
 class FrameSurfaceListener {

@@ -3,7 +3,9 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace host {
@@ -107,8 +109,10 @@ struct Cp932Table {
     static char32_t Convert(Converter& utf32, std::string_view bytes) {
         std::string out;
         if (!utf32.Run(bytes, out) || out.size() != sizeof(char32_t)) return 0;
-        const auto* p = reinterpret_cast<const unsigned char*>(out.data());
-        return char32_t{p[0]} | (char32_t{p[1]} << 8) | (char32_t{p[2]} << 16) | (char32_t{p[3]} << 24);
+        static_assert(std::endian::native == std::endian::little, "UTF-32LE is read in the processor's order");
+        char32_t c;
+        std::memcpy(&c, out.data(), sizeof c);
+        return c;
     }
 
     Cp932Table() {

@@ -17,7 +17,7 @@ bool HeadlessFrameSurface::SetListener(FrameSurfaceListener* listener) {
 bool HeadlessFrameSurface::BeginPaint() {
     if (!paintAllowed) return false;
     painting_ = true;
-    pending_ = FrameRect{0, 0, 0, 0};
+    pending_ = HostRect{0, 0, 0, 0};
     ++paints;
     return true;
 }
@@ -31,13 +31,13 @@ void HeadlessFrameSurface::CopyPixels(int32_t x, int32_t y, int32_t w, int32_t h
         const uint8_t* src = pixels + static_cast<ptrdiff_t>(row - y) * stride + 4 * static_cast<ptrdiff_t>(left - x);
         std::memcpy(&image_[static_cast<size_t>(row) * width_ + left], src, 4 * static_cast<size_t>(right - left));
     }
-    const FrameRect r{left, top, right, bottom};
+    const HostRect r{left, top, right, bottom};
     copies.push_back(r);
     if (pending_.right <= pending_.left) {
         pending_ = r;
     } else {
-        pending_ = FrameRect{std::min(pending_.left, left), std::min(pending_.top, top),
-                             std::max(pending_.right, right), std::max(pending_.bottom, bottom)};
+        pending_ = HostRect{std::min(pending_.left, left), std::min(pending_.top, top), std::max(pending_.right, right),
+                            std::max(pending_.bottom, bottom)};
     }
 }
 

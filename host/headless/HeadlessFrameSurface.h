@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "host/FrameSurface.h"
+#include "host/HostRect.h"
 
 namespace host {
 
@@ -29,10 +30,10 @@ public:
     uint32_t Pixel(int32_t x, int32_t y) const { return image_[static_cast<size_t>(y) * width_ + x]; }
     const std::vector<uint32_t>& Image() const { return image_; }
 
-    bool paintAllowed = true;        // BeginPaint fails when false
-    std::vector<FrameRect> copies;   // every CopyPixels, cut to the image
-    std::vector<FrameRect> redraws;  // the union queued by each EndPaint that copied anything
-    int32_t paints = 0;              // BeginPaint calls that succeeded
+    bool paintAllowed = true;       // BeginPaint fails when false
+    std::vector<HostRect> copies;   // every CopyPixels, cut to the image
+    std::vector<HostRect> redraws;  // the union queued by each EndPaint that copied anything
+    int32_t paints = 0;             // BeginPaint calls that succeeded
     int32_t cursorX = 0, cursorY = 0;
 
 private:
@@ -40,7 +41,7 @@ private:
     int32_t height_;
     std::vector<uint32_t> image_;
     FrameSurfaceListener* listener_ = nullptr;
-    FrameRect pending_{0, 0, 0, 0};
+    HostRect pending_{0, 0, 0, 0};
     bool painting_ = false;
 };
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "PictureFixtures.h"
 #include "draw/decode/BmpFile.h"
 #include "draw/surface/DibView.h"
 #include "draw/surface/PackedDib.h"
 #include "foundation/LittleEndian.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "foundation/ExceptionHandle.h"
 #include "foundation/LittleEndian.h"
 #include "host/MessageBoxHost.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "platform/SurfaceTable.h"
 #include "support/TestText.h"
 

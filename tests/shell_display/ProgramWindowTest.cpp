@@ -205,18 +205,35 @@ protected:
 }  // namespace
 
 TEST_F(ProgramWindowTest, F12EndsTheProgramWithCodeZero) {
-    Start();
-    std::string w = FindWindow("^Orvella$");
-    ASSERT_FALSE(w.empty()) << ReadFile(dir.File("run.log"));
-    CheckWindow(w);
-    Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Held for a while, as a hand does: the program reads the keyboard state once a frame.
-    Shell("xdotool keydown F12");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    Shell("xdotool keyup F12");
-    EXPECT_EQ(WaitExit(), 0) << ReadFile(dir.File("run.log"));
-    CheckSettingsWritten();
+    struct Case {
+        const char* name;
+        const char* keys;
+    } cases[] = {
+        // The press and the release come within one frame, between two reads of the keyboard.
+        {"tapped", "xdotool key F12"},
+        {"held for a while, as a hand does", "xdotool keydown F12; sleep 0.4; xdotool keyup F12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(dir.File("bin/orvella.ini").c_str());
+        Start();
+        std::string w = FindWindow("^Orvella$");
+        ASSERT_FALSE(w.empty()) << ReadFile(dir.File("run.log"));
+        CheckWindow(w);
+        Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Shell(c.keys);
+        const int code = WaitExit();
+        EXPECT_EQ(code, 0) << ReadFile(dir.File("run.log"));
+        if (code < 0) {
+            // Still running: the next case needs the display to itself.
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+            continue;
+        }
+        CheckSettingsWritten();
+    }
 }
 
 TEST_F(ProgramWindowTest, ConfirmedCloseEndsTheProgramWithCodeZero) {

@@ -247,7 +247,7 @@ TEST_F(SoundTest, VolumeAndPanReachTheOutput) {
 
 TEST_F(SoundTest, AFadeLowersTheVolumeEveryTenthOfASecondThenStops) {
     host::HeadlessClock clock(1000);
-    host::SetClock(&clock);
+    host::ScopedClock scopedClock(&clock);
     ASSERT_EQ(Start(Params()), 0);
     const std::string path = WriteOgg("f.ogg", 2, kRate, FramesFor(20));
     ASSERT_EQ(PlayStream(nullptr, path.c_str(), 0, 1, 4096, 0, 0), 0);
@@ -276,7 +276,6 @@ TEST_F(SoundTest, AFadeLowersTheVolumeEveryTenthOfASecondThenStops) {
     clock.Advance(100);
     SoundServicePass();
     EXPECT_EQ(GetChannelState(0), 0);
-    host::SetClock(nullptr);
 }
 
 TEST_F(SoundTest, AnEmptySoundDoesNotPlay) {

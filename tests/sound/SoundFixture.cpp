@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host/headless/HeadlessAudioDevice.h"
 #include "tools/soundgen/SoundGen.h"
 
 namespace sound_test {
