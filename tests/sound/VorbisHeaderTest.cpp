@@ -30,6 +30,7 @@ public:
         for (const char c : std::string("\x05vorbis")) Put(static_cast<unsigned char>(c), 8);
         Put(static_cast<uint32_t>(codebooks - 1), 8);
     }
+    // Up to 32 bits of value.
     SetupWriter& Put(uint32_t value, int bits) {
         for (int i = 0; i < bits; ++i, ++bit_) {
             if (bit_ % 8 == 0) bytes_.push_back(0);
@@ -174,7 +175,15 @@ TEST(VorbisSetupTest, CodebookWalk) {
         {"lengths past the packet", bytes(SetupWriter(1).Put(0x564342, 24).Put(1, 16).Put(100, 24).Put(0, 2)),
          "パケットの外まで"},
         {"lookup values past the packet",
-         bytes(SetupWriter(1).Book(2, {2, 2, 2, 2}).Put(2, 4).Put(0, 32).Put(0, 32).Put(15, 4).Put(0, 1).Put(0, 64)),
+         bytes(SetupWriter(1)
+                   .Book(2, {2, 2, 2, 2})
+                   .Put(2, 4)
+                   .Put(0, 32)
+                   .Put(0, 32)
+                   .Put(15, 4)
+                   .Put(0, 1)
+                   .Put(0, 32)
+                   .Put(0, 32)),
          "パケットの外まで"},
         {"a book too large for the decoder", bytes(SetupWriter(1).Put(0x564342, 24).Put(2, 16).Put(1u << 23, 24)),
          "大きすぎます"},
