@@ -1,8 +1,8 @@
 // What the header check adds to opening a stream: the three header packets
 // read and the setup header's codebooks walked, beside ov_open_callbacks on the
-// same bytes through the same byte source, for a short sound and for the
-// longest piece of music the demo would hold (three minutes of 44.1 kHz
-// stereo). Both are timed on this thread's processor clock in alternation.
+// same bytes through the same byte source, for six seconds of 44.1 kHz stereo
+// (longer than any of the demo's sounds) and for three minutes, a long piece
+// of music. Both are timed on this thread's processor clock in alternation.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <vorbis/vorbisfile.h>
