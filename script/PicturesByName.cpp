@@ -11,6 +11,7 @@
 #include "foundation/Archive.h"
 #include "foundation/Cp932.h"
 #include "foundation/ExceptionHandle.h"
+#include "foundation/LittleEndian.h"
 #include "main/state/DataSources.h"
 #include "script/GameScreen.h"
 #include "textscript/LocateResource.h"
@@ -28,11 +29,6 @@ constexpr size_t kBmpFileHeaderSize = sizeof(BITMAPFILEHEADER);
     ORVELLA_THROW("Script Error: 画像ファイルが壊れています '%s'.", file.c_str());
 }
 
-int16_t GdtValue(const uint8_t* data, int index) {
-    const uint8_t* p = data + 2 * index;
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
-
 std::unique_ptr<DibSurface> LoadGdt(Archive* source, const std::string& file, GdtHeader* headerOut) {
     uint32_t size = 0;
     ArchiveBuffer data = LoadArchiveEntry(source, file.c_str(), &size);
@@ -44,7 +40,7 @@ std::unique_ptr<DibSurface> LoadGdt(Archive* source, const std::string& file, Gd
     const auto* dib = reinterpret_cast<const BITMAPINFO*>(data.get() + kGdtHeaderSize);
     if (!surface->CreateFromDib(dib, size - kGdtHeaderSize)) PictureDamaged(file);
     if (headerOut) {
-        for (int i = 0; i < 4; ++i) headerOut->values[i] = GdtValue(data.get(), i);
+        for (int i = 0; i < 4; ++i) headerOut->values[i] = static_cast<int16_t>(ReadLe16(data.get() + 2 * i));
         std::memcpy(headerOut->name, data.get() + kGdtNameOffset, nameLength);
         headerOut->name[nameLength] = '\0';
     }

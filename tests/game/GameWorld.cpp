@@ -10,6 +10,7 @@
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/FrameStep.h"
+#include "foundation/LittleEndian.h"
 #include "foundation/ScriptException.h"
 #include "main/state/DataSources.h"
 #include "main/state/GameSettings.h"
@@ -57,16 +58,6 @@ std::vector<std::vector<uint8_t>> RgbaRows(const FlatPicture& picture) {
     return rows;
 }
 
-void Put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
 void MakeDirectories(const std::string& path) {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
         mkdir(path.substr(0, at).c_str(), 0755);
@@ -104,9 +95,9 @@ std::string GdtOf(const FlatPicture& picture, std::array<int16_t, 4> values, std
 std::string BmpOf(const FlatPicture& picture) {
     const std::string dib = DibOf(picture);
     std::string s = "BM";
-    Put32(s, static_cast<uint32_t>(14 + dib.size()));
-    Put32(s, 0);
-    Put32(s, 14 + 40);
+    AppendLe32(s, static_cast<uint32_t>(14 + dib.size()));
+    AppendLe32(s, 0);
+    AppendLe32(s, 14 + 40);
     return s + dib;
 }
 
