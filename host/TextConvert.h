@@ -1,11 +1,15 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+// The program's one text conversion: CP932 (the text inside the program) to
+// and from UTF-8 (GTK, fontconfig, file names on disk) and UTF-32 (glyphs),
+// through iconv "CP932", which has the Windows extensions that "SHIFT_JIS"
+// lacks.
 namespace host {
 
-// CP932 <-> UTF-8 at the host layer's edges (iconv "CP932"). Characters that
-// do not convert become '?'.
+// Characters that do not convert become '?'.
 std::string Utf8FromCp932(std::string_view cp932);
 std::string Cp932FromUtf8(std::string_view utf8);
 
@@ -22,5 +26,10 @@ constexpr bool IsCp932LeadByte(unsigned char c) {
 size_t Cp932CharLength(std::string_view text, size_t pos);
 // The longest start of the text of at most maxBytes that ends on a character boundary.
 std::string_view CutCp932(std::string_view text, size_t maxBytes);
+
+// Unicode of one CP932 character code (a byte, or lead * 256 + trail);
+// half-width katakana map to U+FF61..U+FF9F. Codes that have no Unicode form
+// give 0.
+char32_t Cp932ToUnicode(uint32_t code);
 
 }  // namespace host

@@ -37,8 +37,9 @@ void PumpMessages() {
     while (true) {
         host::Message m;
         while (display.PeekMessage(m)) {
-            // A quit message asks for the end of the program: it is acted on.
-            if (m.code == host::MsgQuit) RaiseOrderlyQuit();
+            // A quit message ends this pass of the pump and nothing more: the
+            // program ends through the quit key or a confirmed close.
+            if (m.code == host::MsgQuit) break;
             DispatchMessage(m);
             if (QuitRequested) RaiseOrderlyQuit();
         }

@@ -1,4 +1,6 @@
 #include "draw/display/RootWindowObject.h"
+#include "draw/surface/DibSurface.h"
+#include "draw/text/TextLayer.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
 #include "main/Application.h"
@@ -7,8 +9,10 @@
 #include "main/state/DataSources.h"
 #include "main/state/GameSettings.h"
 #include "main/state/ShellState.h"
+#include "render16/PixelTables16.h"
 #include "scene/MatrixStack.h"
 #include "scene/TransformGroup.h"
+#include "script/PicturesByName.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSlot.h"
 #include "sound/SoundSystem.h"
@@ -41,6 +45,11 @@ ShellSeams DefaultShellSeams() {
     ShellSeams s;
     s.allocMatrixStack = [] { AllocMatrixStack(kMatrixStackEntries); };
     s.freeMatrixStack = [] { FreeMatrixStack(); };
+    // -M turns off the MMX kernels of the 16-bit renderer only.
+    s.initPixelTables = [] {
+        InitPixelTables();
+        if (NoMmx) SetPixelMmx(0);
+    };
     s.createSceneRoot = [] {
         SceneRoot = new TransformGroup;
         SceneRoot->SetPosition(0, 0);
@@ -75,6 +84,11 @@ ShellSeams DefaultShellSeams() {
             ArchiveBuffer data = LoadArchiveEntry(SystemSource, names[slot], &size);
             LoadSoundSlot(slot, data.get(), size);
         }
+    };
+    s.loadSystemPicture = [] {
+        delete SystemPicture;
+        SystemPicture = LoadSurfaceByName(SystemSource, "SYSTEM", 0, 0, nullptr).release();
+        SetClickWaitHooks({SystemPicture, IsChannelPlaying, StopChannel});
     };
     s.setMasterVolume = [] { SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100)); };
     s.stopAllSounds = StopAllSounds;

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "PictureFixtures.h"
 #include "draw/decode/PngDecoder.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
@@ -13,6 +12,7 @@
 #include "host/headless/CaptureDebugSink.h"
 #include "host/headless/ScriptedMessageBox.h"
 #include "support/TestText.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 

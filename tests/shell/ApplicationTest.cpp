@@ -5,6 +5,9 @@
 #include <climits>
 
 #include "ShellFixture.h"
+#include "draw/raster/GraphicsEnv.h"
+#include "draw/surface/DibSurface.h"
+#include "draw/text/TextLayer.h"
 #include "foundation/ACT.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
@@ -28,7 +31,9 @@
 #include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
 #include "platform/DirectDrawManager.h"
+#include "render16/PixelTables16.h"
 #include "support/TestText.h"
+#include "tools/fixtures/PictureFixtures.h"
 #include "tools/saf/SafWriter.h"
 
 using testing_support::ReadFile;
@@ -106,9 +111,10 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
         display.ClientSize(w, cw, ch);
         EXPECT_EQ(cw, 800);
         EXPECT_EQ(ch, 600);
-        EXPECT_EQ(display.CheckedMenuItem(w, CommandDrawSpeedNormal, CommandDrawSpeedAuto), CommandDrawSpeed2)
-            << "3 became 2";
-        EXPECT_EQ(FrameSkipReload, 1);
+        EXPECT_EQ(SkipFrame, 3) << "kept as read";
+        EXPECT_EQ(display.CheckedMenuItem(w, CommandDrawSpeedNormal, CommandDrawSpeedAuto), CommandDrawSpeedNormal)
+            << "no item for 3: every frame's";
+        EXPECT_EQ(FrameSkipReload, 2) << "a repaint every 3rd frame";
         EXPECT_EQ(display.CheckedMenuItem(w, CommandMessageWaitSlow, CommandMessageWaitFastest),
                   CommandMessageWaitFastest);
         EXPECT_EQ(display.CheckedMenuItem(w, CommandMessageSkipOff, CommandMessageSkipFastest),
@@ -124,8 +130,21 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
     EXPECT_EQ(WinMain("orvella"), 0);
     // The client area is centred on the 1280 x 1024 desktop.
     EXPECT_EQ(display.windowRect.left, 240 - 2);
-    EXPECT_NE(Ini().find("SkipFrame=2\r\n"), std::string::npos);
+    EXPECT_NE(Ini().find("SkipFrame=3\r\n"), std::string::npos) << "written back as read";
     SoundFlag = 1;
+}
+
+// The drawing speed's radio item and the start-up reload value of each SkipFrame.
+TEST(DrawingSpeed, MenuItemAndReloadOfEachValue) {
+    struct Case {
+        int skipFrame, item, reload;
+    } cases[] = {{0, CommandDrawSpeedAuto, 1},   {1, CommandDrawSpeedNormal, 0},   {2, CommandDrawSpeed2, 1},
+                 {3, CommandDrawSpeedNormal, 2}, {4, CommandDrawSpeed4, 3},        {8, CommandDrawSpeed8, 7},
+                 {16, CommandDrawSpeed16, 15},   {100, CommandDrawSpeedNormal, 99}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SkipFrameMenuItem(c.skipFrame), c.item) << c.skipFrame;
+        EXPECT_EQ(FrameSkipReloadFor(c.skipFrame), c.reload) << c.skipFrame;
+    }
 }
 
 TEST_F(ProgramTest, DebugSwitchKeepsTheDebugMenu) {
@@ -364,6 +383,40 @@ TEST_F(ProgramTest, AMissingSystemArchiveEndsWithTheErrorBox) {
     EXPECT_NE(Ini().find("[ORVELLA]"), std::string::npos);
 }
 
+TEST_F(ProgramTest, StartUpLoadsTheInterfacePictureOfTheSystemArchive) {
+    ShellSeams defaults = DefaultShellSeams();
+    GetShellSeams().openDataSources = defaults.openDataSources;
+    GetShellSeams().closeDataSources = defaults.closeDataSources;
+    GetShellSeams().loadSystemPicture = defaults.loadSystemPicture;
+    int32_t width = 0;
+    const DibSurface* cursorPicture = nullptr;
+    GetShellSeams().runScenario = [&](const char*, int) {
+        width = SystemPicture ? SystemPicture->Width() : 0;
+        cursorPicture = GetClickWaitHooks().picture;
+        return 0;
+    };
+    fixtures::PngPicture picture;
+    picture.width = 3;
+    picture.colorType = 6;  // RGB with alpha
+    picture.rows = {std::vector<uint8_t>(12, 0xFF)};
+    saf::SafWriter writer;
+    writer.AddFile("system.png", fixtures::MakePng(picture));
+    writer.WriteFile(dir.File("system.saf"));
+    WriteFile(dir.File("script.saf"), ReadFile(dir.File("system.saf")));
+    WriteFile(dir.File("sound.saf"), ReadFile(dir.File("system.saf")));
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(cursorPicture, SystemPicture) << "the click wait's cursor frames come from it";
+
+    saf::SafWriter without;
+    without.AddFile("readme.txt", "no picture");
+    without.WriteFile(dir.File("system.saf"));
+    EXPECT_EQ(WinMain("orvella"), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("file not found 'SYSTEM'"), std::string::npos) << boxes.shown[0].text;
+    SetClickWaitHooks(ClickWaitHooks{});
+}
+
 TEST_F(ProgramTest, SelDriverAsksForTheDisplayDriver) {
     host::ScriptedDialogHost dialogs;
     host::ScopedDialogHost scoped(&dialogs);
@@ -397,6 +450,19 @@ TEST_F(ProgramTest, TheDriverChosenWithOkIsTheOneSelected) {
     EXPECT_EQ(dialogs.shown[0].result, 0);
     EXPECT_TRUE(dialogs.events.empty());
     SelectDriver = 0;
+}
+
+TEST_F(ProgramTest, TheMmxSwitchTurnsOffOnlyThe16BitKernels) {
+    GetShellSeams().initPixelTables = DefaultShellSeams().initPixelTables;
+    GetShellSeams().runScenario = [](const char*, int) { return 0; };
+    const KernelForm form = GraphicsEnv::Instance()->Form();
+    EXPECT_EQ(WinMain("orvella -M"), 0);
+    EXPECT_EQ(MmxEnabled, 0);
+    EXPECT_EQ(GraphicsEnv::Instance()->Form(), form) << "the 32-bit kernels keep their form";
+    NoMmx = 0;  // a new process starts without it
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(MmxPresent, CpuHasMmx());
+    EXPECT_EQ(MmxEnabled, MmxPresent);
 }
 
 namespace {

@@ -67,9 +67,20 @@ TEST_F(ShellTest, RequestsBecomeScriptExceptions) {
     PendingScriptRequest = 0;
 }
 
-TEST_F(ShellTest, QuitMessageAndConfirmedCloseEndInTheOrderlyQuit) {
+TEST_F(ShellTest, QuitMessageEndsThePumpingAndIsNotActedOn) {
+    int scenes = 0;
+    GetFrameHooks().updateScene = [&] { ++scenes; };
     display.Post(host::MsgQuit);
-    EXPECT_EQ(QuitType([] { FrameStep(); }), 1) << "a quit message from the queue is acted on";
+    display.Post(host::MsgPaint);
+    EXPECT_EQ(QuitType([] { FrameStep(); }), -1) << "no quit";
+    EXPECT_EQ(scenes, 1) << "the frame goes on";
+    ASSERT_EQ(display.queue.size(), 1u) << "the message after it waits for the next pass";
+    EXPECT_EQ(display.queue[0].code, host::MsgPaint);
+    FrameStep();
+    EXPECT_TRUE(display.queue.empty());
+}
+
+TEST_F(ShellTest, ConfirmedCloseEndsInTheOrderlyQuit) {
     QuitRequested = 1;
     display.Post(host::MsgPaint);
     EXPECT_EQ(QuitType([] { FrameStep(); }), 1);
