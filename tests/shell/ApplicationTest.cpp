@@ -14,14 +14,14 @@
 #include "foundation/FrameStep.h"
 #include "foundation/InputState.h"
 #include "foundation/ScriptException.h"
-#include "host/ChoiceDialog.h"
 #include "host/Clock.h"
 #include "host/DebugSink.h"
+#include "host/Dialog.h"
 #include "host/MessageBoxHost.h"
 #include "host/ProgramDirectory.h"
 #include "host/SingleInstance.h"
 #include "host/headless/HeadlessDisplay.h"
-#include "host/headless/ScriptedChoiceDialog.h"
+#include "host/headless/ScriptedDialogHost.h"
 #include "main/Application.h"
 #include "main/ShellFrameStep.h"
 #include "main/ShellSeams.h"
@@ -50,10 +50,12 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldCwd = cwd;
-        std::string menu = ReadFile(oldCwd + "/../../bin/resources/menu.txt");
-        ASSERT_FALSE(menu.empty());
         ASSERT_EQ(mkdir(dir.File("resources").c_str(), 0755), 0);
-        WriteFile(dir.File("resources/menu.txt"), menu);
+        for (const char* name : {"menu.txt", "dialogs.txt"}) {
+            std::string text = ReadFile(oldCwd + "/../../bin/resources/" + name);
+            ASSERT_FALSE(text.empty()) << name;
+            WriteFile(dir.File(std::string("resources/") + name), text);
+        }
         host::SetProgramDirectory(dir.path());
         display.clock = &clock;
         GetShellSeams() = ShellSeams();
@@ -416,19 +418,38 @@ TEST_F(ProgramTest, StartUpLoadsTheInterfacePictureOfTheSystemArchive) {
 }
 
 TEST_F(ProgramTest, SelDriverAsksForTheDisplayDriver) {
-    host::ScriptedChoiceDialog choices;
-    host::ScopedChoiceDialog scoped(&choices);
-    choices.answers = {-1};
+    host::ScriptedDialogHost dialogs;
+    host::ScopedDialogHost scoped(&dialogs);
+    dialogs.events.push_back({host::DialogEvent::Press, host::kIdCancel, "", 0, host::DialogKey::Return});
     GetShellSeams().runScenario = [](const char*, int) { return 0; };
     EXPECT_EQ(WinMain("orvella --SelDriver"), 0);
-    ASSERT_EQ(choices.shown.size(), 1u);
-    EXPECT_EQ(choices.shown[0].title, "ドライバの選択");
-    EXPECT_EQ(choices.shown[0].text, "このゲームで使用する DirectDraw のドライバを選択して下さい。");
-    EXPECT_EQ(choices.shown[0].cancel, "ｷｬﾝｾﾙ");
-    EXPECT_EQ(choices.shown[0].items, std::vector<std::string>{"Headless Display"});
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const auto& shown = dialogs.shown[0];
+    EXPECT_EQ(shown.dialogId, 102);
+    EXPECT_EQ(shown.owner, host::DialogOwner::None);
+    EXPECT_EQ(shown.caption, "ドライバの選択");
+    EXPECT_EQ(shown.controls[0].text, "このゲームで使用する DirectDraw のドライバを選択して下さい。");
+    EXPECT_EQ(shown.Find(host::kIdOk)->text, "OK");
+    EXPECT_EQ(shown.Find(host::kIdCancel)->text, "ｷｬﾝｾﾙ");
+    EXPECT_EQ(shown.Find(1000)->items, std::vector<std::string>{"Headless Display"});
+    EXPECT_EQ(shown.Find(1000)->selection, 0) << "the first driver is selected";
+    EXPECT_EQ(shown.result, -1);
     SelectDriver = 0;  // a new process starts without it
     EXPECT_EQ(WinMain("orvella"), 0);
-    EXPECT_EQ(choices.shown.size(), 1u) << "asked only with the switch";
+    EXPECT_EQ(dialogs.shown.size(), 1u) << "asked only with the switch";
+}
+
+TEST_F(ProgramTest, TheDriverChosenWithOkIsTheOneSelected) {
+    host::ScriptedDialogHost dialogs;
+    host::ScopedDialogHost scoped(&dialogs);
+    std::string error;
+    ASSERT_TRUE(dialogs.Queue({"1000 select 0", "0 key RETURN"}, error)) << error;
+    GetShellSeams().runScenario = [](const char*, int) { return 0; };
+    EXPECT_EQ(WinMain("orvella --SelDriver"), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].result, 0);
+    EXPECT_TRUE(dialogs.events.empty());
+    SelectDriver = 0;
 }
 
 TEST_F(ProgramTest, TheMmxSwitchTurnsOffOnlyThe16BitKernels) {
