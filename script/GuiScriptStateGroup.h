@@ -57,6 +57,9 @@ constexpr int kNotifyLoadScriptText = 0x5001;
 // The host of the running scenario; null outside one.
 extern GuiScriptStateGroup* CurrentScriptHost;
 
+// The page break the next run starts after; -1: from the first node.
+extern int32_t ResumePage;
+
 // 0-based index of the save slot that a load request loads.
 extern int32_t PendingLoadSlot;
 void SetPendingLoadSlot(int32_t slot);
