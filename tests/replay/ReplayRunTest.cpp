@@ -183,6 +183,24 @@ TEST_F(ReplayRunTest, ABoxWithoutAFittingAnswerStopsTheRun) {
     }
 }
 
+// Start-up asks for the display driver with --SelDriver, before the first frame.
+TEST_F(ReplayRunTest, TheDriverChoiceIsAnsweredLikeABox) {
+    const std::string record =
+        U8(u8"frame: 0\nchoice: ドライバの選択\ntext: このゲームで使用する DirectDraw のドライバを選択して下さい。\n"
+           u8"items: \"Headless Display\"\nbuttons: ok cancel\nanswer: ");
+    ToolRun r = Replay("0 answer ok\n5 key F12 down\n", "", "--SelDriver");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(Log("boxes.log"), record + "ok \"Headless Display\"\n\n");
+    r = Replay("0 answer cancel\n5 key F12 down\n", "", "--SelDriver");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(Log("boxes.log"), record + "cancel\n\n");
+    r = Replay("0 answer yes\n", "", "--SelDriver");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find(U8(u8"line 1: the choice \"ドライバの選択\" at frame 0 has no button yes")),
+              std::string::npos)
+        << r.output;
+}
+
 TEST_F(ReplayRunTest, MenuCommandsReachTheProgramAsTheMenuBarAndKeysSendThem) {
     struct Case {
         const char* input;  // then F12 at frame 20

@@ -184,6 +184,7 @@ private:
     void Apply(const ReplayEvent& e);
     void ChooseMenuItem(const ReplayEvent& e);
     const ReplayEvent* TakeAnswer();
+    int Answer(const std::string& record, const std::string& shown, uint32_t buttons);
     void HearSound(const SoundEvent& e);
     void ServiceSound();
     void ReportLeftovers();
@@ -286,23 +287,30 @@ const ReplayEvent* Replay::TakeAnswer() {
     return nullptr;
 }
 
-int Replay::AnswerBox(const char* text, const char* caption, uint32_t flags) {
-    const std::string record = "frame: " + Frame() + "\ncaption: " + LogText(caption) + "\ntext: " + LogText(text) +
-                               "\nbuttons: " + ButtonsOf(flags) +
-                               "\ndefault: " + AnswerName(host::DefaultAnswer(flags)) + "\n";
-    const std::string shown = "the message box \"" + LogText(caption) + "\" (\"" + LogText(text) + "\")";
+// The answer for a box (or dialog) shown with these buttons, whose record
+// so far is in the log's form; without a fitting one the run stops here.
+int Replay::Answer(const std::string& record, const std::string& shown, uint32_t buttons) {
     const ReplayEvent* a = TakeAnswer();
     if (!a) {
         boxesLog_.Write(record + "answer: none, the run stops\n\n");
         Stop(kReplayFaultExit, "frame " + Frame() + ": " + shown + " has no answer in " + options_.inputName);
     }
-    if (!AnswerFits(a->value, flags)) {
+    if (!AnswerFits(a->value, buttons)) {
         boxesLog_.Write(record + "answer: " + AnswerName(a->value) + " is not a button, the run stops\n\n");
         Stop(kReplayFaultExit, options_.inputName + ": line " + std::to_string(a->line) + ": " + shown + " at frame " +
                                    Frame() + " has no button " + AnswerName(a->value));
     }
-    boxesLog_.Write(record + "answer: " + AnswerName(a->value) + "\n\n");
     return a->value;
+}
+
+int Replay::AnswerBox(const char* text, const char* caption, uint32_t flags) {
+    const std::string record = "frame: " + Frame() + "\ncaption: " + LogText(caption) + "\ntext: " + LogText(text) +
+                               "\nbuttons: " + ButtonsOf(flags) +
+                               "\ndefault: " + AnswerName(host::DefaultAnswer(flags)) + "\n";
+    const int answer =
+        Answer(record, "the message box \"" + LogText(caption) + "\" (\"" + LogText(text) + "\")", flags);
+    boxesLog_.Write(record + "answer: " + AnswerName(answer) + "\n\n");
+    return answer;
 }
 
 // The choice dialog answers like a box with OK and cancel: OK takes the line
@@ -310,20 +318,10 @@ int Replay::AnswerBox(const char* text, const char* caption, uint32_t flags) {
 int Replay::AnswerChoice(const std::string& title, const std::string& text, const std::vector<std::string>& items) {
     std::string record = "frame: " + Frame() + "\nchoice: " + LogText(title) + "\ntext: " + LogText(text) + "\nitems:";
     for (const std::string& i : items) record += " \"" + LogText(i) + "\"";
-    record += "\nbuttons: ok cancel\n";
-    const std::string shown = "the choice \"" + LogText(title) + "\"";
-    const ReplayEvent* a = TakeAnswer();
-    if (!a) {
-        boxesLog_.Write(record + "answer: none, the run stops\n\n");
-        Stop(kReplayFaultExit, "frame " + Frame() + ": " + shown + " has no answer in " + options_.inputName);
-    }
-    if (!AnswerFits(a->value, host::mb::OkCancel)) {
-        boxesLog_.Write(record + "answer: " + AnswerName(a->value) + " is not a button, the run stops\n\n");
-        Stop(kReplayFaultExit, options_.inputName + ": line " + std::to_string(a->line) + ": " + shown + " at frame " +
-                                   Frame() + " has no button " + AnswerName(a->value));
-    }
-    const int chosen = a->value == host::answer::Ok && !items.empty() ? 0 : -1;
-    boxesLog_.Write(record + "answer: " + AnswerName(a->value) +
+    record += "\nbuttons: " + ButtonsOf(host::mb::OkCancel) + "\n";
+    const int answer = Answer(record, "the choice \"" + LogText(title) + "\"", host::mb::OkCancel);
+    const int chosen = answer == host::answer::Ok && !items.empty() ? 0 : -1;
+    boxesLog_.Write(record + "answer: " + AnswerName(answer) +
                     (chosen >= 0 ? " \"" + LogText(items[0]) + "\"" : std::string()) + "\n\n");
     return chosen;
 }
