@@ -91,6 +91,13 @@ void MainScreen::RedrawEntry(const RECT& entry, DrawContext* context, bool child
     if (children) TransformGroup::Draw(context);
 }
 
+bool MainScreen::CursorChanged() const {
+    if (InputState.CursorX != lastCursorX || InputState.CursorY != lastCursorY) return true;
+    // A new shape, a changed picture, or a cursor never drawn yet must show
+    // without waiting for the pointer to move.
+    return cursor->dirty != 0 || (cursor->surface && !RectEmpty(cursor->surface->dirty));
+}
+
 void MainScreen::CursorPass(DrawContext* context) {
     cursorList_->Reset(listMode);
     cursor->ScreenItem::SetPosition(static_cast<float>(InputState.CursorX), static_cast<float>(InputState.CursorY));
@@ -128,9 +135,7 @@ void MainScreen::Draw(DrawContext* context) {
         redrawn = true;
     }
 
-    if (NoSoftwareCursor == 0 && cursor &&
-        (redrawn || InputState.CursorX != lastCursorX || InputState.CursorY != lastCursorY))
-        CursorPass(&frame);
+    if (NoSoftwareCursor == 0 && cursor && (redrawn || CursorChanged())) CursorPass(&frame);
 
     if (drawing) {
         HandleMessage(NodeMessage::CommitDirty, 0, 0);

@@ -65,6 +65,8 @@ private:
     // Fills the entry black (bit 15 set), clips to it and, with children,
     // draws the tree in it.
     void RedrawEntry(const RECT& entry, DrawContext* context, bool children);
+    // The pointer moved, or the cursor has changes of its own.
+    bool CursorChanged() const;
     void CursorPass(DrawContext* context);
     // Copies the rectangles, cut to the back buffer and the client area, to
     // the window. False when the window or the back buffer's context could
