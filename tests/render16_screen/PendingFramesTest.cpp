@@ -52,11 +52,11 @@ int DrawInSlot(ACT*, unsigned message, uintptr_t, uintptr_t) {
 TEST_F(PendingFrames, AClosedSpritesAreaSurvivesTheCursorPassOfASkippedFrame) {
     Build(true);
     screen->skipReload = screen->skipCountdown = 1;
-    Frame(*screen);  // skipped
     a->Destroy();
     InputState.CursorX = InputState.CursorY = 400;
-    Frame(*screen);  // drawn
     Frame(*screen);  // skipped
+    ASSERT_EQ(Back(*screen, 110, 110), kCleared);
+    Frame(*screen);  // drawn
     EXPECT_EQ(Back(*screen, 110, 110), 0x001F) << "the blue sprite under the closed one";
     EXPECT_EQ(WindowMismatch(*screen), "");
 }
