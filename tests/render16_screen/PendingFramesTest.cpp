@@ -14,6 +14,7 @@ protected:
     void Build(bool withCursor) {
         cursorPicture = Picture(128, 16, 0x7FE0);
         screen = MakeScreen(withCursor ? cursorPicture.get() : nullptr);
+        if (withCursor) screen->cursor->SetFrame(&CursorFrames[0]);
         blue = Picture(32, 32, 0x001F);
         red = Picture(16, 16, 0x7C00);
         b = new ScreenSprite(blue.get(), nullptr, 0);
@@ -53,7 +54,7 @@ TEST_F(PendingFrames, AClosedSpritesAreaSurvivesTheCursorPassOfASkippedFrame) {
     Build(true);
     screen->skipReload = screen->skipCountdown = 1;
     a->Destroy();
-    InputState.CursorX = InputState.CursorY = 400;
+    InputState.CursorX = 40;  // the cursor pass redraws (0, 0, 56, 16), away from the sprites
     Frame(*screen);  // skipped
     ASSERT_EQ(Back(*screen, 110, 110), kCleared);
     Frame(*screen);  // drawn
