@@ -380,6 +380,23 @@ TEST_F(ScreenNodes, TheSoftwareCursor) {
     EXPECT_EQ(Back(*screen, 292, 192), 0x7C00);
     EXPECT_EQ(screen->lastCursorX, 300);
     EXPECT_EQ(WindowMismatch(*screen), "");
+
+    // A new shape shows at the next frame, though nothing else changed.
+    screen->cursor->SetFrame(&CursorFrames[0]);  // (0, 0)-(16, 16), hotspot (0, 0)
+    Frame(*screen);
+    EXPECT_EQ(Back(*screen, 292, 192), kCleared) << "the cross is gone";
+    EXPECT_EQ(Back(*screen, 300, 200), 0x7C00) << "the arrow's corner is at the pointer";
+    EXPECT_EQ(WindowMismatch(*screen), "");
+}
+
+// A cursor is drawn in the first frame even when nothing else is.
+TEST_F(ScreenNodes, TheCursorAppearsWithoutAnythingElseToDraw) {
+    auto cursorPicture = Picture(128, 16, 0x7C00);
+    auto screen = MakeScreen(cursorPicture.get());
+    screen->cursor->SetFrame(&CursorFrames[0]);
+    Frame(*screen);
+    EXPECT_EQ(Back(*screen, 15, 15), 0x7C00);
+    EXPECT_EQ(Shown(15, 15), WindowColour(0x7C00));
 }
 
 TEST_F(ScreenNodes, ASpriteDrawsNothingThroughAClipNeverSet) {
