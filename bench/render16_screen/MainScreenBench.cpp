@@ -1,7 +1,7 @@
 // Frame times of the 16-bit main screen on the 800 x 600 back buffer,
 // presented to a headless window: a full redraw under a picture that covers
-// the screen, and one 16 x 16 sprite moving over it, next to a memcpy of the
-// back buffer's bytes.
+// the screen (also without presenting), and one 16 x 16 sprite moving over
+// it, next to a memcpy of the back buffer's bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -70,9 +70,11 @@ struct Scene {
     }
 };
 
-void BM_FullRedraw(benchmark::State& state, int32_t mmx) {
+// present 0: the back buffer alone, without the conversion to the window.
+void BM_FullRedraw(benchmark::State& state, int32_t mmx, bool present) {
     ScopedPixelMmx form(mmx);
     Scene scene;
+    if (!present) scene.context.device = nullptr;
     for (auto _ : state) {
         scene.RedrawAll();
         scene.screen->Draw(&scene.context);
@@ -104,7 +106,10 @@ void Register() {
     for (int32_t mmx : {0, 1}) {
         if (mmx && !MmxPresent) continue;
         const char* form = mmx ? "/mmx" : "/plain";
-        benchmark::RegisterBenchmark((std::string("full_redraw_800x600") + form).c_str(), BM_FullRedraw, mmx)
+        benchmark::RegisterBenchmark((std::string("full_redraw_800x600") + form).c_str(), BM_FullRedraw, mmx, true)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("full_redraw_800x600_unpresented") + form).c_str(), BM_FullRedraw,
+                                     mmx, false)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("moving_sprite_16x16") + form).c_str(), BM_MovingSprite, mmx)
             ->Unit(benchmark::kMicrosecond);
