@@ -66,7 +66,7 @@ private:
 };
 
 // Ends a heap node the way the program does, through Destroy: for owners that
-// hold a node outside the tree.
+// hold a node outside the tree, or that a throw could leave behind.
 struct DestroyNode {
     void operator()(SceneNode* node) const {
         if (node) node->Destroy();

@@ -7,3 +7,4 @@ host::WindowId MainHwnd = 0;
 TransformGroup* SceneRoot = nullptr;
 RootWindowObject* RootObject = nullptr;
 MainScreen* TheMainScreen = nullptr;
+DibSurface* SystemPicture = nullptr;

@@ -31,3 +31,8 @@ extern TransformGroup* SceneRoot;
 extern RootWindowObject* RootObject;
 // The 16-bit main screen of the run: null before start-up and after shutdown.
 extern MainScreen* TheMainScreen;
+
+class DibSurface;
+// The interface picture "SYSTEM" of the system source (buttons, window parts,
+// cursors), loaded once at start-up and kept until the program ends.
+extern DibSurface* SystemPicture;

@@ -6,6 +6,8 @@
 
 #include "ShellFixture.h"
 #include "draw/raster/GraphicsEnv.h"
+#include "draw/surface/DibSurface.h"
+#include "draw/text/TextLayer.h"
 #include "foundation/ACT.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
@@ -34,6 +36,7 @@
 #include "render16/PixelTables16.h"
 #include "scene/TransformGroup.h"
 #include "support/TestText.h"
+#include "tools/fixtures/PictureFixtures.h"
 #include "tools/saf/SafWriter.h"
 
 using testing_support::ReadFile;
@@ -379,6 +382,40 @@ TEST_F(ProgramTest, AMissingSystemArchiveEndsWithTheErrorBox) {
     EXPECT_EQ(boxes.shown[0].caption, "Orvella Exception Error");
     EXPECT_NE(boxes.shown[0].text.find("system.saf"), std::string::npos) << boxes.shown[0].text;
     EXPECT_NE(Ini().find("[ORVELLA]"), std::string::npos);
+}
+
+TEST_F(ProgramTest, StartUpLoadsTheInterfacePictureOfTheSystemArchive) {
+    ShellSeams defaults = DefaultShellSeams();
+    GetShellSeams().openDataSources = defaults.openDataSources;
+    GetShellSeams().closeDataSources = defaults.closeDataSources;
+    GetShellSeams().loadSystemPicture = defaults.loadSystemPicture;
+    int32_t width = 0;
+    const DibSurface* cursorPicture = nullptr;
+    GetShellSeams().runScenario = [&](const char*, int) {
+        width = SystemPicture ? SystemPicture->Width() : 0;
+        cursorPicture = GetClickWaitHooks().picture;
+        return 0;
+    };
+    fixtures::PngPicture picture;
+    picture.width = 3;
+    picture.colorType = 6;  // RGB with alpha
+    picture.rows = {std::vector<uint8_t>(12, 0xFF)};
+    saf::SafWriter writer;
+    writer.AddFile("system.png", fixtures::MakePng(picture));
+    writer.WriteFile(dir.File("system.saf"));
+    WriteFile(dir.File("script.saf"), ReadFile(dir.File("system.saf")));
+    WriteFile(dir.File("sound.saf"), ReadFile(dir.File("system.saf")));
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(cursorPicture, SystemPicture) << "the click wait's cursor frames come from it";
+
+    saf::SafWriter without;
+    without.AddFile("readme.txt", "no picture");
+    without.WriteFile(dir.File("system.saf"));
+    EXPECT_EQ(WinMain("orvella"), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("file not found 'SYSTEM'"), std::string::npos) << boxes.shown[0].text;
+    SetClickWaitHooks(ClickWaitHooks{});
 }
 
 TEST_F(ProgramTest, SelDriverAsksForTheDisplayDriver) {
