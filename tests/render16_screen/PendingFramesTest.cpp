@@ -55,7 +55,7 @@ TEST_F(PendingFrames, AClosedSpritesAreaSurvivesTheCursorPassOfASkippedFrame) {
     screen->skipReload = screen->skipCountdown = 1;
     a->Destroy();
     InputState.CursorX = 40;  // the cursor pass redraws (0, 0, 56, 16), away from the sprites
-    Frame(*screen);  // skipped
+    Frame(*screen);           // skipped
     ASSERT_EQ(Back(*screen, 110, 110), kCleared);
     Frame(*screen);  // drawn
     EXPECT_EQ(Back(*screen, 110, 110), 0x001F) << "the blue sprite under the closed one";
