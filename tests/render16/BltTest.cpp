@@ -46,6 +46,53 @@ bool StandardKeyRule(uint32_t keyByte, uint32_t s, uint32_t srcKey) {
     }
 }
 
+// AddFlagged and SubtractFlagged: only 0x04 skips, on the colour alone.
+bool KeyColourOnlyRule(uint32_t keyByte, uint32_t s, uint32_t srcKey) {
+    return keyByte == 0x04 && (s & 0x7FFF) == (srcKey & 0x7FFF);
+}
+
+// BlendFlagged: whatever the key byte, an unflagged pixel of the key colour.
+bool UnflaggedKeyRule(uint32_t, uint32_t s, uint32_t srcKey) {
+    return s == (srcKey & 0x7FFF);
+}
+
+// The arithmetic of the operations, channel by channel.
+bool SourceFlagged(const ChannelIn& c) {
+    return (c.sPixel & 0x8000) != 0;
+}
+bool DestFlagged(const ChannelIn& c) {
+    return (c.dPixel & 0x8000) != 0;
+}
+// floor(s * level / 32): the source's share, also the darkened source.
+int Share(const ChannelIn& c) {
+    return c.s * c.level / 32;
+}
+int Added(const ChannelIn& c) {
+    return std::min(31, c.d + Share(c));
+}
+// max(0, floor((32 d - s level) / 32)); the floor of a negative value is
+// negative too, so clamping first gives the same.
+int Subtracted(const ChannelIn& c) {
+    return std::max(0, 32 * c.d - c.s * c.level) / 32;
+}
+int Mixed(int s, int d, int weight) {
+    return (s * weight + d * (32 - weight)) / 32;
+}
+int Blended(const ChannelIn& c) {
+    return Mixed(c.s, c.d, c.level);
+}
+// Up to 32 the darkened source; above it the source blended toward white.
+int Brightened(const ChannelIn& c) {
+    return c.level <= 32 ? Share(c) : (31 * (c.level - 32) + c.s * (64 - c.level)) / 32;
+}
+int RuleSoftWeight(const ChannelIn& c) {
+    const int ramp = c.rule == 0 ? 0 : c.rule + 1;
+    return std::clamp(ramp + c.level - 32, 0, 32);
+}
+int RuleHardWeight(const ChannelIn& c) {
+    return c.rule < c.level ? 32 : 0;
+}
+
 // One operation of the harness: the levels it is drawn at, the highest
 // level it takes, its channel result and its key rule.
 struct OpRow {
@@ -58,9 +105,12 @@ struct OpRow {
     bool readsRule;
 };
 
+// Around the ends of each range and well beyond them.
+const std::vector<int> kLevels = {0, 1, 15, 16, 31, 32, 33, 40, 63, 64, 65, 255};
+
 const OpRow kOps[] = {
     {"copy", PixelOp::Copy, {0, 255}, 255, [](const ChannelIn& c) { return c.s; }, StandardKeyRule, false},
-    {"and mask",
+    {"and_mask",
      PixelOp::AndMask,
      {0, 255},
      255,
@@ -68,6 +118,25 @@ const OpRow kOps[] = {
      StandardKeyRule,
      false},
     {"xor", PixelOp::Xor, {0, 255}, 255, [](const ChannelIn& c) { return c.s ^ c.d; }, StandardKeyRule, false},
+    {"add", PixelOp::Add, kLevels, 32, Added, StandardKeyRule, false},
+    {"add_flagged", PixelOp::AddFlagged, kLevels, 32,
+     [](const ChannelIn& c) { return SourceFlagged(c) ? Added(c) : Share(c); }, KeyColourOnlyRule, false},
+    {"brightness", PixelOp::Brightness, kLevels, 64, Brightened, StandardKeyRule, false},
+    {"subtract", PixelOp::Subtract, kLevels, 32, Subtracted, StandardKeyRule, false},
+    {"subtract_flagged", PixelOp::SubtractFlagged, kLevels, 32,
+     [](const ChannelIn& c) { return SourceFlagged(c) ? Subtracted(c) : Share(c); }, KeyColourOnlyRule, false},
+    {"blend", PixelOp::Blend, kLevels, 32, Blended, StandardKeyRule, false},
+    {"blend_flagged", PixelOp::BlendFlagged, kLevels, 32,
+     [](const ChannelIn& c) { return SourceFlagged(c) ? Blended(c) : c.s; }, UnflaggedKeyRule, false},
+    {"blend_unflagged_dest", PixelOp::BlendUnflaggedDest, kLevels, 32,
+     [](const ChannelIn& c) { return DestFlagged(c) ? c.s : Blended(c); }, StandardKeyRule, false},
+    {"blend_on_dest_key", PixelOp::BlendOnDestKey, kLevels, 32,
+     [](const ChannelIn& c) { return (c.dPixel & 0x7FFF) == (c.dstKey & 0x7FFF) ? Blended(c) : c.s; }, StandardKeyRule,
+     false},
+    {"rule_soft", PixelOp::RuleSoft, kLevels, 255,
+     [](const ChannelIn& c) { return Mixed(c.s, c.d, RuleSoftWeight(c)); }, StandardKeyRule, true},
+    {"rule_hard", PixelOp::RuleHard, kLevels, 255,
+     [](const ChannelIn& c) { return Mixed(c.s, c.d, RuleHardWeight(c)); }, StandardKeyRule, true},
 };
 
 const OpRow& OpFor(uint32_t op) {
@@ -123,6 +192,14 @@ struct Scene {
     int32_t x, y;
 };
 
+// Rule values running through 0..31 from a random start, so that a wide
+// rectangle meets every one, with random green, red and flag bits.
+void PaintRule(Surface16& s, std::mt19937& g) {
+    uint32_t value = g();
+    for (int32_t y = 0; y < s.Height(); ++y)
+        for (int32_t x = 0; x < s.Width(); ++x) At(s, x, y) = static_cast<uint16_t>((g() & ~0x1Fu) | (value++ & 0x1F));
+}
+
 // Destination and source with a border of guard pixels around the drawn
 // rectangles, which start at odd columns.
 Scene MakeScene(int32_t width, int32_t height, bool dstBottomUp, bool srcBottomUp, bool withRule, std::mt19937& g) {
@@ -133,7 +210,7 @@ Scene MakeScene(int32_t width, int32_t height, bool dstBottomUp, bool srcBottomU
     PaintRandom(*s.src, g);
     if (withRule) {
         s.rule = MakeSurface(width + 5, height + 3, !srcBottomUp);
-        PaintRandom(*s.rule, g);
+        PaintRule(*s.rule, g);
     }
     s.srcRect = RECT{3, 1, 3 + width, 1 + height};
     s.x = 1;
@@ -179,11 +256,11 @@ std::vector<uint16_t> Expected(const OpRow& op, const Scene& s, const BlitParams
     std::vector<uint16_t> out = PixelsOf(*s.dst);
     const int32_t w = s.srcRect.right - s.srcRect.left, h = s.srcRect.bottom - s.srcRect.top;
     for (int32_t y = 0; y < h; ++y) {
+        const uint16_t* src = s.src->PixelAddress(s.srcRect.left, s.srcRect.top + y);
+        const uint16_t* rule = s.rule ? s.rule->PixelAddress(s.srcRect.left, s.srcRect.top + y) : nullptr;
         for (int32_t x = 0; x < w; ++x) {
-            const int32_t sx = s.srcRect.left + x, sy = s.srcRect.top + y;
-            const uint32_t r = s.rule ? *s.rule->PixelAddress(sx, sy) : 0;
             uint16_t& d = out[static_cast<size_t>(s.y + y) * s.dst->Width() + s.x + x];
-            d = ExpectedPixel(op, p, *s.src->PixelAddress(sx, sy), d, r);
+            d = ExpectedPixel(op, p, src[x], d, rule ? rule[x] : 0);
         }
     }
     return out;
@@ -193,36 +270,40 @@ const uint32_t kKeyBytes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x
 const int32_t kWidths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 800};
 const char* const kFormNames[] = {"plain", "mmx"};
 
-TEST(Blt, EveryOperationMatchesTheOracleInBothForms) {
+// Each operation on its own, so that they run side by side. The key bytes
+// come in pairs with and without 0x02, which is BlitFlag::InvertRule: the
+// rule operations run every key case with the rule inverted and not.
+class BltOracle : public ::testing::TestWithParam<OpRow> {};
+
+TEST_P(BltOracle, MatchesInBothForms) {
+    const OpRow& op = GetParam();
     const std::vector<int32_t> forms = FormsToRun();
-    for (const OpRow& op : kOps) {
-        for (int level : op.levels) {
-            for (uint32_t flagMode = 0; flagMode < FlagMode::Count; ++flagMode) {
-                for (uint32_t keyByte : kKeyBytes) {
-                    for (int32_t width : kWidths) {
-                        for (int32_t height = 1; height <= 3; ++height) {
-                            for (int order = 0; order < 4; ++order) {
-                                const bool dstBottomUp = order & 1, srcBottomUp = order & 2;
-                                for (int32_t form : forms) {
-                                    const std::string name =
-                                        std::string(op.name) + " level " + std::to_string(level) + " flag mode " +
-                                        std::to_string(flagMode) + " key " + Hex(keyByte) + " " +
-                                        std::to_string(width) + "x" + std::to_string(height) +
-                                        (dstBottomUp ? " onto bottom-up" : " onto top-down") +
-                                        (srcBottomUp ? " from bottom-up " : " from top-down ") + kFormNames[form];
-                                    std::mt19937 g(static_cast<uint32_t>(std::hash<std::string>{}(name)));
-                                    Scene s = MakeScene(width, height, dstBottomUp, srcBottomUp, op.readsRule, g);
-                                    BlitParams p;
-                                    p.flags = BlitFlags(op.op, flagMode, keyByte);
-                                    p.level = static_cast<uint8_t>(level);
-                                    p.srcKey = static_cast<uint16_t>(g());
-                                    p.dstKey = static_cast<uint16_t>(g());
-                                    p.andMask = static_cast<uint16_t>(g());
-                                    p.rule = s.rule.get();
-                                    PlantKeys(s, p, g);
-                                    const std::vector<uint16_t> expected = Expected(op, s, p);
-                                    ASSERT_EQ(BlitAndCheck(s, p, expected, form), "") << name;
-                                }
+    for (int level : op.levels) {
+        for (uint32_t flagMode = 0; flagMode < FlagMode::Count; ++flagMode) {
+            for (uint32_t keyByte : kKeyBytes) {
+                for (int32_t width : kWidths) {
+                    for (int32_t height = 1; height <= 3; ++height) {
+                        for (int order = 0; order < 4; ++order) {
+                            const bool dstBottomUp = order & 1, srcBottomUp = order & 2;
+                            for (int32_t form : forms) {
+                                const std::string name =
+                                    std::string(op.name) + " level " + std::to_string(level) + " flag mode " +
+                                    std::to_string(flagMode) + " key " + Hex(keyByte) + " " + std::to_string(width) +
+                                    "x" + std::to_string(height) +
+                                    (dstBottomUp ? " onto bottom-up" : " onto top-down") +
+                                    (srcBottomUp ? " from bottom-up " : " from top-down ") + kFormNames[form];
+                                std::mt19937 g(static_cast<uint32_t>(std::hash<std::string>{}(name)));
+                                Scene s = MakeScene(width, height, dstBottomUp, srcBottomUp, op.readsRule, g);
+                                BlitParams p;
+                                p.flags = BlitFlags(op.op, flagMode, keyByte);
+                                p.level = static_cast<uint8_t>(level);
+                                p.srcKey = static_cast<uint16_t>(g());
+                                p.dstKey = static_cast<uint16_t>(g());
+                                p.andMask = static_cast<uint16_t>(g());
+                                p.rule = s.rule.get();
+                                PlantKeys(s, p, g);
+                                const std::vector<uint16_t> expected = Expected(op, s, p);
+                                ASSERT_EQ(BlitAndCheck(s, p, expected, form), "") << name;
                             }
                         }
                     }
@@ -231,6 +312,9 @@ TEST(Blt, EveryOperationMatchesTheOracleInBothForms) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, BltOracle, ::testing::ValuesIn(kOps),
+                         [](const ::testing::TestParamInfo<OpRow>& row) { return std::string(row.param.name); });
 
 // ---- the worked examples ----
 
