@@ -84,7 +84,7 @@ struct LightenOp : StandardKeys, PerPixelOp {
     struct State {
         explicit State(const BlitParams& p)
             : weight(static_cast<uint32_t>(kWhiteLevel - p.level)),
-              white(kChannelMask * static_cast<uint32_t>(p.level - kFullLevel)),
+              white(kMaxChannel * static_cast<uint32_t>(p.level - kFullLevel)),
               block(LevelBlock(BlendTable, kWhiteLevel - p.level)) {}
         uint32_t weight, white;
         const uint8_t* block;

@@ -13,7 +13,6 @@
 #include "render16/KernelForms.h"
 #include "render16/PixelTables16.h"
 
-constexpr uint32_t kChannelMask = kChannelValues - 1;
 constexpr int kChannelBits = 5;
 constexpr int kSpreadGroupBits = 10;
 constexpr uint32_t kBlockIndexMask = (1u << kSpreadGroupBits) - 1;
@@ -59,7 +58,7 @@ constexpr int kChannelShifts[] = {0, kChannelBits, 2 * kChannelBits};  // blue, 
 
 // The channel at bit shift of four pixels, 0..31 per lane.
 inline __m64 ChannelLanes(__m64 v, int shift) {
-    return _mm_and_si64(_mm_srli_pi16(v, shift), Lanes16(kChannelMask));
+    return _mm_and_si64(_mm_srli_pi16(v, shift), Lanes16(kMaxChannel));
 }
 
 // The colour of four pixels whose channels f (shift) gives as 0..31 per

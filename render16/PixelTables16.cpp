@@ -11,8 +11,6 @@ int32_t MmxEnabled = 0;
 
 namespace {
 
-constexpr int kMaxChannel = kChannelValues - 1;
-
 int (*g_mmxProbe)() = nullptr;
 
 // Every value below is a multiple of 1/32 and far from the limits of a

@@ -23,11 +23,11 @@ struct RuleState {
 struct RuleOp : StandardKeys, PerPixelOp {
     static constexpr bool kReadsRule = true;
     using State = RuleState;
-    static uint32_t RuleValue(const State& state, uint32_t rule) { return (rule ^ state.ruleXor) & kChannelMask; }
+    static uint32_t RuleValue(const State& state, uint32_t rule) { return (rule ^ state.ruleXor) & kMaxChannel; }
     static __m64 RuleLanes(const State& state, __m64 rule) {
         __m64 mask;
         std::memcpy(&mask, &state.ruleXorLanes, sizeof mask);
-        return _mm_and_si64(_mm_xor_si64(rule, mask), Lanes16(kChannelMask));
+        return _mm_and_si64(_mm_xor_si64(rule, mask), Lanes16(kMaxChannel));
     }
     static uint32_t Mixed(uint32_t s, uint32_t d, int weight) {
         return LookUpChannels(LevelBlock(BlendTable, weight), SpreadIndex(s, d));
