@@ -64,9 +64,4 @@ uint32_t FontRasterizerGeneration();
 
 using ScopedFontRasterizer = ScopedInstall<FontRasterizer*, SetFontRasterizer>;
 
-// Unicode of one CP932 character code (a byte, or lead * 256 + trail),
-// through iconv "CP932"; half-width katakana map to U+FF61..U+FF9F. Codes
-// that have no Unicode form give 0.
-char32_t Cp932ToUnicode(uint32_t code);
-
 }  // namespace host

@@ -12,6 +12,7 @@
 #include "foundation/Archive.h"
 #include "foundation/ByteSource.h"
 #include "foundation/ExceptionHandle.h"
+#include "foundation/LittleEndian.h"
 #include "host/AudioMixer.h"
 #include "host/DebugSink.h"
 #include "host/SafeFile.h"
@@ -90,10 +91,6 @@ std::string EntryBytes(Archive* source, const std::string& entry) {
     return std::string(reinterpret_cast<const char*>(data.get()), size);
 }
 
-uint16_t Le16(const std::string& s, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
-}
-
 // The picture decoded as the game layer decodes it: PNG and TIFF through the
 // decoders, a ".gdt" from the DIB after its 30-byte header, whose name and
 // values are checked on the way.
@@ -112,8 +109,8 @@ std::unique_ptr<DibSurface> Decode(const Picture& p, const std::string& file) {
                 ADD_FAILURE() << "a .gdt of " << file.size() << " bytes";
                 return nullptr;
             }
-            EXPECT_EQ(Le16(file, 0), p.width);
-            EXPECT_EQ(Le16(file, 2), p.height);
+            EXPECT_EQ(ReadLe16(file.data()), p.width);
+            EXPECT_EQ(ReadLe16(file.data() + 2), p.height);
             const size_t length = static_cast<uint8_t>(file[8]);
             EXPECT_LE(length, fixtures::kGdtNameField);
             EXPECT_EQ(file.substr(9, std::min(length, fixtures::kGdtNameField)), demo::BareName(p.name));

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "XClose.h"
+#include "foundation/LittleEndian.h"
 #include "support/TestText.h"
 #include "tools/saf/SafWriter.h"
 
@@ -37,26 +38,19 @@ std::string Shell(const std::string& command) {
 
 // A short PCM wave (16-bit stereo, 44100 Hz) for the two interface sounds.
 std::string TinyWave() {
-    auto u32 = [](std::string& s, uint32_t v) {
-        for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
-    };
-    auto u16 = [](std::string& s, uint16_t v) {
-        s += static_cast<char>(v);
-        s += static_cast<char>(v >> 8);
-    };
     const uint32_t dataBytes = 64;
     std::string w = "RIFF";
-    u32(w, 36 + dataBytes);
+    AppendLe32(w, 36 + dataBytes);
     w += "WAVEfmt ";
-    u32(w, 16);
-    u16(w, 1);
-    u16(w, 2);
-    u32(w, 44100);
-    u32(w, 44100 * 4);
-    u16(w, 4);
-    u16(w, 16);
+    AppendLe32(w, 16);
+    AppendLe16(w, 1);
+    AppendLe16(w, 2);
+    AppendLe32(w, 44100);
+    AppendLe32(w, 44100 * 4);
+    AppendLe16(w, 4);
+    AppendLe16(w, 16);
     w += "data";
-    u32(w, dataBytes);
+    AppendLe32(w, dataBytes);
     w += std::string(dataBytes, '\0');
     return w;
 }

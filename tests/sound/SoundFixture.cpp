@@ -68,4 +68,13 @@ std::vector<int16_t> SoundTest::PullAndService(size_t frames) {
     return out;
 }
 
+std::vector<int16_t> SoundTest::PlayOut(int channel, int maxPasses) {
+    std::vector<int16_t> out;
+    for (int pass = 0; pass < maxPasses && IsChannelPlaying(channel); ++pass) {
+        const auto part = PullAndService(kSegmentFrames);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
 }  // namespace sound_test
