@@ -8,8 +8,8 @@
 #include "render16/ChannelSteps.h"
 #include "render16/PixelKernel.h"
 
-// The share of the source, floor(s * level / 32) per channel, and the
-// destination term of the adds and subtracts, for four lanes.
+// What the MMX forms multiply a source channel by, level * 64: the product
+// is the channel's share at 11 fractional bits.
 struct ShareState {
     explicit ShareState(int level) : scale(static_cast<uint32_t>(level) * kLevelScale) {}
     uint32_t scale;

@@ -13,20 +13,20 @@
 #include "render16/PixelKernel.h"
 
 struct RuleState {
-    explicit RuleState(const BlitParams& p)
-        : level(p.level), ruleXor(static_cast<uint32_t>(p.ruleXor)), ruleXorLanes(p.ruleXor) {}
+    explicit RuleState(const BlitParams& p) : level(p.level), ruleXor(p.ruleXor) {}
     int level;
-    uint32_t ruleXor;
-    uint64_t ruleXorLanes;
+    uint64_t ruleXor;  // four lanes of the mask
 };
 
 struct RuleOp : StandardKeys, PerPixelOp {
     static constexpr bool kReadsRule = true;
     using State = RuleState;
-    static uint32_t RuleValue(const State& state, uint32_t rule) { return (rule ^ state.ruleXor) & kMaxChannel; }
+    static uint32_t RuleValue(const State& state, uint32_t rule) {
+        return (rule ^ static_cast<uint32_t>(state.ruleXor)) & kMaxChannel;
+    }
     static __m64 RuleLanes(const State& state, __m64 rule) {
         __m64 mask;
-        std::memcpy(&mask, &state.ruleXorLanes, sizeof mask);
+        std::memcpy(&mask, &state.ruleXor, sizeof mask);
         return _mm_and_si64(_mm_xor_si64(rule, mask), Lanes16(kMaxChannel));
     }
     static uint32_t Mixed(uint32_t s, uint32_t d, int weight) {

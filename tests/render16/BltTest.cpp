@@ -171,7 +171,7 @@ TEST(Blt, NullBlockCopiesTheSourceWholeFlagIncluded) {
 }
 
 // Called directly, a kernel compares the whole key byte: 0x02 and 0x07 are
-// no key mode at all and draw every pixel.
+// no key mode at all and draw as without a key byte.
 TEST(Blt, KernelsCalledDirectlyDrawEveryPixelUnderKeyBytes02And07) {
     for (int32_t form : FormsToRun()) {
         const PixelKernelTable& table = form ? PixelKernelTableMmx : PixelKernelTablePlain;
