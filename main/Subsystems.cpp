@@ -1,4 +1,6 @@
 #include "draw/display/RootWindowObject.h"
+#include "draw/surface/DibSurface.h"
+#include "draw/text/TextLayer.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
 #include "main/Application.h"
@@ -10,6 +12,7 @@
 #include "render16/PixelTables16.h"
 #include "scene/MatrixStack.h"
 #include "scene/TransformGroup.h"
+#include "script/PicturesByName.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSlot.h"
 #include "sound/SoundSystem.h"
@@ -81,6 +84,11 @@ ShellSeams DefaultShellSeams() {
             ArchiveBuffer data = LoadArchiveEntry(SystemSource, names[slot], &size);
             LoadSoundSlot(slot, data.get(), size);
         }
+    };
+    s.loadSystemPicture = [] {
+        delete SystemPicture;
+        SystemPicture = LoadSurfaceByName(SystemSource, "SYSTEM", 0, 0, nullptr).release();
+        SetClickWaitHooks({SystemPicture, IsChannelPlaying, StopChannel});
     };
     s.setMasterVolume = [] { SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100)); };
     s.stopAllSounds = StopAllSounds;

@@ -6,3 +6,4 @@ int AppActive = 1;
 host::WindowId MainHwnd = 0;
 TransformGroup* SceneRoot = nullptr;
 RootWindowObject* RootObject = nullptr;
+DibSurface* SystemPicture = nullptr;

@@ -28,3 +28,8 @@ class RootWindowObject;
 // the top of all drawing, whose window view shows the main window's frames.
 extern TransformGroup* SceneRoot;
 extern RootWindowObject* RootObject;
+
+class DibSurface;
+// The interface picture "SYSTEM" of the system source (buttons, window parts,
+// cursors), loaded once at start-up and kept until the program ends.
+extern DibSurface* SystemPicture;
