@@ -10,8 +10,13 @@
 
 namespace {
 
+// UTF-8 text as the input file holds it.
+std::string U8(std::u8string_view text) {
+    return std::string(text.begin(), text.end());
+}
+
 struct GoodLine {
-    const char* line;
+    std::string line;
     ReplayEvent expected;
 };
 
@@ -49,13 +54,14 @@ ReplayEvent WithText(int frame, ReplayEvent::Kind kind, const std::string& text)
     return e;
 }
 
-ReplayEvent DialogEvent(int frame, int control, ReplayEvent::DialogAction action, int value = 0,
-                        const std::string& text = "") {
+ReplayEvent DialogEvent(int frame, int id, host::DialogEvent::Kind kind, int value = 0, const std::string& text = "",
+                        host::DialogKey key = host::DialogKey::Return) {
     ReplayEvent e = Make(frame, ReplayEvent::Dialog);
-    e.control = control;
-    e.action = action;
-    e.value = value;
-    e.text = text;
+    e.dialog.id = id;
+    e.dialog.kind = kind;
+    e.dialog.value = value;
+    e.dialog.text = text;
+    e.dialog.key = key;
     return e;
 }
 
@@ -68,8 +74,11 @@ void ExpectSame(const ReplayEvent& got, const ReplayEvent& want, const std::stri
     EXPECT_EQ(got.y, want.y) << line;
     EXPECT_EQ(got.button, want.button) << line;
     EXPECT_EQ(got.value, want.value) << line;
-    EXPECT_EQ(got.control, want.control) << line;
-    EXPECT_EQ(got.action, want.action) << line;
+    EXPECT_EQ(got.dialog.id, want.dialog.id) << line;
+    EXPECT_EQ(got.dialog.kind, want.dialog.kind) << line;
+    EXPECT_EQ(got.dialog.value, want.dialog.value) << line;
+    EXPECT_EQ(got.dialog.text, want.dialog.text) << line;
+    EXPECT_EQ(got.dialog.key, want.dialog.key) << line;
     EXPECT_EQ(got.text, want.text) << line;
 }
 
@@ -91,13 +100,15 @@ TEST(ReplayInput, EveryEventFormReads) {
         {"10 answer cancel", WithValue(10, ReplayEvent::Answer, host::answer::Cancel)},
         {"11 snap title-1.a_b", WithText(11, ReplayEvent::Snap, "title-1.a_b")},
         {"12 close   # the close box", Make(12, ReplayEvent::Close)},
-        {"13 dialog 1 press", DialogEvent(13, 1, ReplayEvent::DialogPress)},
-        {"13 dialog 1001 check 1", DialogEvent(13, 1001, ReplayEvent::DialogCheck, 1)},
-        {"13 dialog 1002 select 0", DialogEvent(13, 1002, ReplayEvent::DialogSelect, 0)},
-        {"13 dialog 1003 value -5", DialogEvent(13, 1003, ReplayEvent::DialogValue, -5)},
-        // The text runs to the end of the line, '#' and blanks included.
-        {"13 dialog 1004 text Taro #1 ", DialogEvent(13, 1004, ReplayEvent::DialogText, 0, "Taro #1 ")},
-        {"13 dialog 1004 text", DialogEvent(13, 1004, ReplayEvent::DialogText, 0, "")},
+        {"13 dialog 1 press   # OK", DialogEvent(13, 1, host::DialogEvent::Press)},
+        {"13 dialog 1001 check 1", DialogEvent(13, 1001, host::DialogEvent::Check, 1)},
+        {"13 dialog 1002 select 0", DialogEvent(13, 1002, host::DialogEvent::Select, 0)},
+        {"13 dialog 1003 value -5", DialogEvent(13, 1003, host::DialogEvent::Value, -5)},
+        {"13 dialog 0 key ESCAPE", DialogEvent(13, 0, host::DialogEvent::Key, 0, "", host::DialogKey::Escape)},
+        // The text runs to the end of the line, '#' and blanks included, and
+        // comes in UTF-8 (plain literals here are CP932 already).
+        {U8(u8"13 dialog 1004 text 山田 #1 "), DialogEvent(13, 1004, host::DialogEvent::Text, 0, "山田 #1 ")},
+        {"13 dialog 1004 text", DialogEvent(13, 1004, host::DialogEvent::Text, 0, "")},
     };
     for (const GoodLine& g : lines) {
         ReplayEvent e;
@@ -156,14 +167,11 @@ TEST(ReplayInput, BadLinesSayWhatIsWrong) {
         {"5 snap a/b", "snap needs a name"},
         {"5 snap .hidden", "snap needs a name"},
         {"5 close now", "close: too many arguments"},
-        {"5 dialog", "dialog needs a control id"},
-        {"5 dialog 3", "dialog needs a control id"},
-        {"5 dialog x press", "'x' is not a control id"},
-        {"5 dialog 3 poke", "'poke' is not press, text, check, select or value"},
-        {"5 dialog 3 press 1", "dialog press: too many arguments"},
-        {"5 dialog 3 check 2", "dialog check needs 0 or 1"},
-        {"5 dialog 3 select -1", "dialog select needs a line number"},
-        {"5 dialog 3 value", "dialog value needs a number"},
+        // The dialog layer reads the rest; its faults come with the line.
+        {"5 dialog", "dialog: a dialog event starts with a control id"},
+        {"5 dialog 3 poke", "dialog: unknown dialog event 'poke'"},
+        {"5 dialog 3 check 2", "dialog: check needs 0 or 1"},
+        {"5 dialog 3 press 1", "dialog: press takes nothing after it"},
     };
     for (const BadLine& b : lines) {
         ReplayEvent e;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -68,9 +69,10 @@ private:
 class ReplayRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* d : {"bin", "bin/resources"}) ASSERT_EQ(mkdir(dir.File(d).c_str(), 0755), 0) << d;
-        for (const char* f : {"menu.txt", "fonts.conf"})
-            WriteFile(dir.File(std::string("bin/resources/") + f), ReadFile(std::string(REPLAY_RESOURCES_DIR "/") + f));
+        // The program's own files, as an installation holds them.
+        ASSERT_EQ(mkdir(dir.File("bin").c_str(), 0755), 0);
+        std::filesystem::copy(REPLAY_RESOURCES_DIR, dir.File("bin/resources"));
+        ASSERT_TRUE(Exists(dir.File("bin/resources/menu.txt")));
         // The program finds its data in ../data/ when none lies beside it.
         ASSERT_EQ(symlink(DEMO_DATA_DIR, dir.File("data").c_str()), 0);
     }
@@ -183,21 +185,39 @@ TEST_F(ReplayRunTest, ABoxWithoutAFittingAnswerStopsTheRun) {
     }
 }
 
-// Start-up asks for the display driver with --SelDriver, before the first frame.
-TEST_F(ReplayRunTest, TheDriverChoiceIsAnsweredLikeABox) {
-    const std::string record =
-        U8(u8"frame: 0\nchoice: ドライバの選択\ntext: このゲームで使用する DirectDraw のドライバを選択して下さい。\n"
-           u8"items: \"Headless Display\"\nbuttons: ok cancel\nanswer: ");
-    ToolRun r = Replay("0 answer ok\n5 key F12 down\n", "", "--SelDriver");
-    EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(Log("boxes.log"), record + "ok \"Headless Display\"\n\n");
-    r = Replay("0 answer cancel\n5 key F12 down\n", "", "--SelDriver");
-    EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(Log("boxes.log"), record + "cancel\n\n");
-    r = Replay("0 answer yes\n", "", "--SelDriver");
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.output.find(U8(u8"line 1: the choice \"ドライバの選択\" at frame 0 has no button yes")),
-              std::string::npos)
+// Start-up asks for the display driver with --SelDriver, before the first
+// frame: the dialog takes the dialog events that follow, in order.
+TEST_F(ReplayRunTest, TheDriverDialogTakesTheDialogEventsThatFollow) {
+    struct Case {
+        const char* input;
+        int code;
+        std::string logged;  // in boxes.log
+    };
+    const std::string opened = U8(u8"frame: 0\ndialog: 102 \"ドライバの選択\"\n");
+    const Case cases[] = {
+        {"0 dialog 1000 select 0\n0 dialog 1 press\n5 key F12 down\n", 0, "  > 1 press\n  close 0\nresult: 0\n\n"},
+        {"0 dialog 2 press\n5 key F12 down\n", 0, "  > 2 press\n  close -1\nresult: -1\n\n"},
+        {"0 dialog 0 key ESCAPE\n5 key F12 down\n", 0, "result: -1\n\n"},
+        {"5 key F12 down\n", 2, "result: none, the run stops\n\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = Replay(c.input, "", "--SelDriver");
+        EXPECT_EQ(r.code, c.code) << c.input << r.output;
+        const std::string boxes = Log("boxes.log");
+        EXPECT_EQ(boxes.find(opened), 0u) << boxes;
+        EXPECT_NE(boxes.find(c.logged), std::string::npos) << c.input << boxes;
+        if (c.code == 2) {
+            EXPECT_NE(r.output.find(U8(u8"frame 0: dialog 102 \"ドライバの選択\" has no more events")),
+                      std::string::npos)
+                << r.output;
+        }
+    }
+}
+
+TEST_F(ReplayRunTest, ADialogEventWithoutItsDialogStopsTheRun) {
+    const ToolRun r = Replay("3 key A down\n5 dialog 1 press\n9 key F12 down\n");
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("in.txt: line 2: no dialog was open at frame 5 to take this event"), std::string::npos)
         << r.output;
 }
 
@@ -251,7 +271,7 @@ TEST_F(ReplayRunTest, FaultsOfTheCallEndBeforeTheProgramStarts) {
     const std::string places = dir.File("bin") + " " + dir.File("in.txt") + " " + dir.File("out");
     const Case cases[] = {
         {places, "0 snap a\n1 key NOPE down\n", "in.txt: line 2: key: 'NOPE' is not a key name"},
-        {places, "3 dialog 1 press\n", "in.txt: line 1: dialog events need the dialog layer"},
+        {places, "3 dialog 1 bounce\n", "in.txt: line 1: dialog: unknown dialog event 'bounce'"},
         {"--frames 0 " + places, "", "--frames needs a number of frames above 0"},
         {places + " --frames", "", "--frames needs a number of frames"},
         {dir.File("bin") + " " + dir.File("in.txt"), "", "PROGRAM_DIR, INPUT and OUT_DIR are needed"},

@@ -73,8 +73,12 @@ public:
         std::string_view rest;
         return !Next(rest);
     }
-    // What follows the word just read and the one blank after it, as it stands.
-    std::string_view Rest() const { return at_ < line_.size() ? line_.substr(at_ + 1) : std::string_view(); }
+    // The rest of the line from the next word on, as it stands.
+    std::string_view Remainder() const {
+        size_t at = at_;
+        while (at < line_.size() && IsBlank(line_[at])) ++at;
+        return line_.substr(at);
+    }
 
 private:
     std::string_view line_;
@@ -122,48 +126,19 @@ bool ReadPoint(Words& words, std::string_view event, ReplayEvent& out, std::stri
     return true;
 }
 
+// The dialog layer reads its own events; a comment ends any but a text.
 bool ParseDialog(Words& words, ReplayEvent& out, std::string& error) {
-    std::string_view idWord, action;
-    if (!words.Next(idWord) || !words.Next(action)) {
-        error = "dialog needs a control id and press, text, check, select or value";
-        return false;
-    }
-    if (!ReadIntIn(idWord, 0, kCommandIdMax, out.control)) {
-        error = "dialog: " + Quoted(idWord) + " is not a control id";
-        return false;
-    }
-    if (action == "text") {
-        out.action = ReplayEvent::DialogText;
-        out.text = std::string(words.Rest());
-        return true;
-    }
-    std::string_view arg;
-    if (action == "press") {
-        out.action = ReplayEvent::DialogPress;
-    } else if (action == "check") {
-        out.action = ReplayEvent::DialogCheck;
-        if (!words.Next(arg) || !ReadIntIn(arg, 0, 1, out.value)) {
-            error = "dialog check needs 0 or 1";
-            return false;
-        }
-    } else if (action == "select") {
-        out.action = ReplayEvent::DialogSelect;
-        if (!words.Next(arg) || !ReadIntIn(arg, 0, std::numeric_limits<int>::max(), out.value)) {
-            error = "dialog select needs a line number";
-            return false;
-        }
-    } else if (action == "value") {
-        out.action = ReplayEvent::DialogValue;
-        if (!words.Next(arg) || !ReadInt(arg, out.value)) {
-            error = "dialog value needs a number";
-            return false;
-        }
+    const std::string_view rest = words.Remainder();
+    std::string_view id, action;
+    std::string event;
+    if (words.Next(id) && words.Next(action) && action == "text") {
+        event = std::string(rest);
     } else {
-        error = "dialog: " + Quoted(action) + " is not press, text, check, select or value";
-        return false;
+        event = std::string(id) + " " + std::string(action);
+        for (std::string_view w; words.Next(w);) event += " " + std::string(w);
     }
-    if (!words.AtEnd()) {
-        error = "dialog " + std::string(action) + ": too many arguments";
+    if (!host::ParseDialogEvent(event, out.dialog, error)) {
+        error = "dialog: " + error;
         return false;
     }
     return true;

@@ -13,15 +13,17 @@
 //   answer yes|no|ok|cancel      the answer of the next message box
 //   snap NAME                    OUT_DIR/NAME.png of the frame shown
 //   close                        the window's close box
-//   dialog ID press | text TEXT | check 0|1 | select N | value N
+//   dialog ID press | text TEXT | check 0|1 | select N | value N | key NAME
+//                                on control ID of the open dialog (TEXT in UTF-8)
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/headless/ScriptedDialogHost.h"
+
 struct ReplayEvent {
     enum Kind { Key, Press, Release, Move, Wheel, Menu, Answer, Snap, Close, Dialog };
-    enum DialogAction { DialogPress, DialogText, DialogCheck, DialogSelect, DialogValue };
 
     int line = 0;   // in the input, from 1
     int frame = 0;  // the frame steps done before the event happens
@@ -30,11 +32,9 @@ struct ReplayEvent {
     bool down = false;     // Key
     int x = 0, y = 0;      // Press, Release, Move
     int button = 0;        // Press, Release: 0 left, 1 right (the mouse state's button index)
-    int value = 0;         // Wheel: notches; Menu: the command id; Answer: a host::answer code;
-                           // Dialog: the check state, line or position
-    int control = 0;       // Dialog: the control id
-    DialogAction action = DialogPress;
-    std::string text;  // Snap: the file name without ".png"; Dialog text: UTF-8 as written
+    int value = 0;         // Wheel: notches; Menu: the command id; Answer: a host::answer code
+    std::string text;      // Snap: the file name without ".png"
+    host::DialogEvent dialog;
 };
 
 // Reads the whole input; false with "line N: fault" in error.

@@ -9,9 +9,9 @@
 #include <mutex>
 
 #include "host/AudioDevice.h"
-#include "host/ChoiceDialog.h"
 #include "host/Clock.h"
 #include "host/DebugSink.h"
+#include "host/Dialog.h"
 #include "host/MessageBoxHost.h"
 #include "host/ProgramDirectory.h"
 #include "host/SafeFile.h"
@@ -130,14 +130,23 @@ private:
     Replay& replay_;
 };
 
-class ReplayChoices : public host::ChoiceDialog {
+// The dialog layer without a screen: each dialog takes the dialog events that
+// follow in the input and is written to boxes.log when it ends.
+class ReplayDialogs : public host::ScriptedDialogHost {
 public:
-    explicit ReplayChoices(Replay& replay) : replay_(replay) {}
-    int Choose(const std::string& title, const std::string& text, const std::vector<std::string>& items,
-               const std::string& ok, const std::string& cancel) override;
+    explicit ReplayDialogs(Replay& replay) : replay_(replay) {}
+    int Run(const host::DialogDescription& description, host::DialogProcedure& procedure,
+            host::DialogOwner owner) override;
+    struct Open {
+        const host::DialogDescription* description;
+        int frame;
+    };
+    // The innermost dialog open, or null.
+    const Open* Innermost() const { return open_.empty() ? nullptr : &open_.back(); }
 
 private:
     Replay& replay_;
+    std::vector<Open> open_;
 };
 
 class ReplayDebugSink : public host::DebugSink {
@@ -156,13 +165,29 @@ public:
     int Run();
 
     int AnswerBox(const char* text, const char* caption, uint32_t flags);
-    int AnswerChoice(const std::string& title, const std::string& text, const std::vector<std::string>& items);
+    bool NextDialogEvent();
+    void LogDialog(int frame, const host::DialogDescription& description, const host::ScriptedDialogHost::Shown& shown);
+    std::string Frame() const { return std::to_string(display_.frames); }
+    int FrameNumber() const { return display_.frames; }
 
 private:
     // Before each look at the message queue: the events whose frame has come.
+    // A dialog event waits there for the dialog that the frame step opens.
     void ApplyDueEvents() {
-        while (next_ < options_.events.size() && options_.events[next_].frame <= display_.frames)
-            Apply(options_.events[next_++]);
+        while (next_ < options_.events.size() && options_.events[next_].frame <= display_.frames) {
+            const ReplayEvent& e = options_.events[next_];
+            if (e.kind != ReplayEvent::Dialog) {
+                dialogWait_ = -1;
+                Apply(options_.events[next_++]);
+                continue;
+            }
+            if (dialogWait_ < 0) dialogWait_ = display_.frames;
+            if (display_.frames > dialogWait_)
+                Stop(kReplayFaultExit, options_.inputName + ": line " + std::to_string(e.line) +
+                                           ": no dialog was open at frame " + std::to_string(dialogWait_) +
+                                           " to take this event");
+            return;
+        }
     }
     void FrameEnded();
     bool OpenLogs(std::string& error);
@@ -180,7 +205,6 @@ private:
     void Note(const ReplayEvent& e, const std::string& message) {
         std::fprintf(stderr, "orvella-replay: %s: line %d: %s\n", options_.inputName.c_str(), e.line, message.c_str());
     }
-    std::string Frame() const { return std::to_string(display_.frames); }
     void Apply(const ReplayEvent& e);
     void ChooseMenuItem(const ReplayEvent& e);
     const ReplayEvent* TakeAnswer();
@@ -193,12 +217,13 @@ private:
     host::HeadlessClock clock_{0};
     ReplayDisplay display_;
     ReplayBoxes boxes_{*this};
-    ReplayChoices choices_{*this};
+    ReplayDialogs dialogs_{*this};
     LogFile debugLog_, boxesLog_, soundLog_;
     ReplayDebugSink debugSink_{debugLog_};
     std::shared_ptr<host::HeadlessAudioDevice> audio_;
     size_t next_ = 0;                          // the next event of the input
     std::deque<const ReplayEvent*> answers_;   // given, not yet asked for
+    int dialogWait_ = -1;                      // the frame since which a dialog event waits for its dialog
     uint32_t soundClock_ = 0;                  // the clock when the sound was last brought up to it
     uint32_t soundBacklog_ = 0;                // milliseconds not yet serviced
     uint64_t soundMs_ = 0, pulledFrames_ = 0;  // what the output has played
@@ -209,9 +234,22 @@ int ReplayBoxes::Show(const char* text, const char* caption, uint32_t flags) {
     return replay_.AnswerBox(text ? text : "", caption ? caption : "", flags);
 }
 
-int ReplayChoices::Choose(const std::string& title, const std::string& text, const std::vector<std::string>& items,
-                          const std::string&, const std::string&) {
-    return replay_.AnswerChoice(title, text, items);
+int ReplayDialogs::Run(const host::DialogDescription& description, host::DialogProcedure& procedure,
+                       host::DialogOwner owner) {
+    // The record is written also when the procedure throws.
+    struct Record {
+        ReplayDialogs& dialogs;
+        const host::DialogDescription& description;
+        size_t index;
+        int frame;
+        ~Record() {
+            dialogs.open_.pop_back();
+            if (index < dialogs.shown.size()) dialogs.replay_.LogDialog(frame, description, dialogs.shown[index]);
+        }
+    };
+    open_.push_back({&description, replay_.FrameNumber()});
+    Record record{*this, description, shown.size(), replay_.FrameNumber()};
+    return ScriptedDialogHost::Run(description, procedure, owner);
 }
 
 bool Replay::OpenLogs(std::string& error) {
@@ -252,7 +290,7 @@ void Replay::Apply(const ReplayEvent& e) {
             display_.Post(host::MsgClose);
             break;
         case ReplayEvent::Dialog:
-            // Refused before the run starts.
+            // Taken by the open dialog, never applied.
             break;
     }
 }
@@ -313,17 +351,31 @@ int Replay::AnswerBox(const char* text, const char* caption, uint32_t flags) {
     return answer;
 }
 
-// The choice dialog answers like a box with OK and cancel: OK takes the line
-// selected at the start, the first.
-int Replay::AnswerChoice(const std::string& title, const std::string& text, const std::vector<std::string>& items) {
-    std::string record = "frame: " + Frame() + "\nchoice: " + LogText(title) + "\ntext: " + LogText(text) + "\nitems:";
-    for (const std::string& i : items) record += " \"" + LogText(i) + "\"";
-    record += "\nbuttons: " + ButtonsOf(host::mb::OkCancel) + "\n";
-    const int answer = Answer(record, "the choice \"" + LogText(title) + "\"", host::mb::OkCancel);
-    const int chosen = answer == host::answer::Ok && !items.empty() ? 0 : -1;
-    boxesLog_.Write(record + "answer: " + AnswerName(answer) +
-                    (chosen >= 0 ? " \"" + LogText(items[0]) + "\"" : std::string()) + "\n\n");
-    return chosen;
+// The open dialog takes the next line of the input when it is a dialog
+// event; a dialog left without one stops the run.
+bool Replay::NextDialogEvent() {
+    if (next_ < options_.events.size() && options_.events[next_].kind == ReplayEvent::Dialog) {
+        dialogs_.events.push_back(options_.events[next_++].dialog);
+        dialogWait_ = -1;
+        return true;
+    }
+    std::string shown = "the dialog";
+    if (const ReplayDialogs::Open* open = dialogs_.Innermost()) {
+        const std::string id = std::to_string(open->description->id);
+        shown = "dialog " + id + " \"" + open->description->caption + "\"";
+        boxesLog_.Write("frame: " + std::to_string(open->frame) + "\ndialog: " + id + " \"" +
+                        open->description->caption + "\"\nresult: none, the run stops\n\n");
+    }
+    Stop(kReplayFaultExit, "frame " + Frame() + ": " + shown + " has no more events in " + options_.inputName);
+}
+
+void Replay::LogDialog(int frame, const host::DialogDescription& description,
+                       const host::ScriptedDialogHost::Shown& shown) {
+    std::string record = "frame: " + std::to_string(frame) + "\ndialog: " + std::to_string(description.id) + " \"" +
+                         LogText(shown.caption) + "\"\n";
+    for (const std::string& line : shown.log) record += "  " + LogText(line) + "\n";
+    record += "result: " + std::to_string(shown.result) + "\n\n";
+    boxesLog_.Write(record);
 }
 
 void Replay::HearSound(const SoundEvent& e) {
@@ -383,13 +435,6 @@ void Replay::ReportLeftovers() {
 }
 
 int Replay::Run() {
-    for (const ReplayEvent& e : options_.events) {
-        if (e.kind == ReplayEvent::Dialog) {
-            std::fprintf(stderr, "orvella-replay: %s: line %d: dialog events need the dialog layer\n",
-                         options_.inputName.c_str(), e.line);
-            return kReplayFaultExit;
-        }
-    }
     std::string error;
     if (!OpenLogs(error)) {
         std::fprintf(stderr, "orvella-replay: %s\n", error.c_str());
@@ -400,7 +445,8 @@ int Replay::Run() {
     host::ScopedClock scopedClock(&clock_);
     host::ScopedDisplay scopedDisplay(&display_);
     host::ScopedMessageBoxHost scopedBoxes(&boxes_);
-    host::ScopedChoiceDialog scopedChoices(&choices_);
+    host::ScopedDialogHost scopedDialogs(&dialogs_);
+    dialogs_.refill = [this] { return NextDialogEvent(); };
     host::ScopedDebugSink scopedDebug(&debugSink_);
     host::ScopedAudioDeviceFactory scopedAudio([this]() -> std::shared_ptr<host::AudioDevice> {
         audio_ = std::make_shared<host::HeadlessAudioDevice>();

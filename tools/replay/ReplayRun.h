@@ -1,15 +1,16 @@
 #pragma once
 // One headless run of the whole program (WinMain, from entry to exit) as if
 // it were installed in a program directory, driven by the events of a replay
-// input and recorded into an output directory: debug.log, boxes.log,
-// sound.log (all UTF-8) and the snaps.
+// input and recorded into an output directory: debug.log, boxes.log (each
+// message box and dialog), sound.log (all UTF-8) and the snaps.
 #include <string>
 #include <vector>
 
 #include "tools/replay/ReplayInput.h"
 
 // The tool's own exit codes; any other is the program's.
-constexpr int kReplayFaultExit = 2;         // bad arguments or input, an unanswered box, a snap not written
+constexpr int kReplayFaultExit = 2;         // bad arguments or input, a box or dialog left without its events,
+                                            // a snap not written
 constexpr int kReplayFrameLimitExit = 124;  // the run reached its frame limit
 
 // Each frame step moves the virtual clock on by this much.
