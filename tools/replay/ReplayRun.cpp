@@ -167,10 +167,10 @@ public:
     int AnswerBox(const char* text, const char* caption, uint32_t flags);
     bool NextDialogEvent();
     void LogDialog(int frame, const host::DialogDescription& description, const host::ScriptedDialogHost::Shown& shown);
-    std::string Frame() const { return std::to_string(display_.frames); }
     int FrameNumber() const { return display_.frames; }
 
 private:
+    std::string Frame() const { return std::to_string(display_.frames); }
     // Before each look at the message queue: the events whose frame has come.
     // A dialog event waits there for the dialog that the frame step opens.
     void ApplyDueEvents() {
