@@ -15,11 +15,11 @@
 
 #include "host/Display.h"
 #include "host/MessageBoxHost.h"
+#include "host/PressLatch.h"
 #include "host/TextConvert.h"
 #include "host/gtk/EvdevScanCode.h"
 #include "host/gtk/GtkDialogHost.h"
 #include "host/gtk/GtkWindows.h"
-#include "host/gtk/PressLatch.h"
 
 namespace host::gtk {
 namespace {

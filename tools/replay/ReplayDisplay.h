@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/MenuDescription.h"
-#include "host/gtk/PressLatch.h"
+#include "host/PressLatch.h"
 #include "host/headless/HeadlessDisplay.h"
 
 // The headless display with the window system's ways, for the replay tool:
@@ -38,8 +38,8 @@ private:
 
     std::vector<host::Accelerator> accelerators_;
     bool held_[256] = {};
-    host::gtk::PressLatch<256> keyLatch_;
-    host::gtk::PressLatch<sizeof(host::MouseState::buttons)> buttonLatch_;
+    host::PressLatch<256> keyLatch_;
+    host::PressLatch<sizeof(host::MouseState::buttons)> buttonLatch_;
 };
 
 // The character a key types on a US layout, as the window system sends it:
