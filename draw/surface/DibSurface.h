@@ -114,6 +114,7 @@ public:
     // Replaces the raster operations the surface dispatches to (tests record
     // the dispatch with it); returns the previous ones.
     const RasterOps* SetRasterOps(const RasterOps* ops);
+    const RasterOps* Ops() const { return rasterOps_; }
     // Replaces the effect blitter; returns the previous one.
     std::unique_ptr<CodeBuffer> SetEffectBlitter(std::unique_ptr<CodeBuffer> blitter);
 
