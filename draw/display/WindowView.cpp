@@ -1,6 +1,17 @@
 #include "draw/display/WindowView.h"
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+// The strip is as wide as the game's 800-pixel frame, so a row of tiles is one
+// block, and four tile rows tall: each node is drawn in few long kernel calls
+// while the strip (100 KB) stays in the processor's cache.
+constexpr int32_t kStripWidth = 800;
+constexpr int32_t kStripHeight = 32;
+
+}  // namespace
 
 WindowView::WindowView() {
     EnableTiles(1);
@@ -29,10 +40,12 @@ int WindowView::SetTileSize(int32_t w, int32_t h) {
 }
 
 int WindowView::CreateBackBuffer() {
-    if (backBuffer_ && backBuffer_->Height() == tileHeight_ && backBuffer_->Width() % tileWidth_ == 0) return 1;
+    // Whole tiles, at least one.
+    const int32_t height = std::max(tileHeight_, kStripHeight - kStripHeight % tileHeight_);
+    if (backBuffer_ && backBuffer_->Height() == height && backBuffer_->Width() % tileWidth_ == 0) return 1;
     backBuffer_.reset();
     auto buffer = std::make_unique<DibSurface>(32);
-    if (!buffer->Create(640 - 640 % tileWidth_, tileHeight_)) return 0;
+    if (!buffer->Create(std::max(tileWidth_, kStripWidth - kStripWidth % tileWidth_), height)) return 0;
     backBuffer_ = std::move(buffer);
     return 1;
 }

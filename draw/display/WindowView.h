@@ -16,8 +16,8 @@ struct PaintContext {
 };
 
 // The root of the display tree shown in the main window. It keeps its bounds
-// equal to the client area and repaints each dirty block by drawing it into a
-// 640 x 8 strip and copying the strip into the window's backing image; a
+// equal to the client area and repaints each dirty block by drawing it into an
+// 800 x 32 strip and copying the strip into the window's backing image; a
 // background colour is painted under everything.
 class WindowView : public DisplayRoot, public host::FrameSurfaceListener {
 public:

@@ -44,8 +44,8 @@ protected:
 TEST_F(WindowViewTest, AttachTakesTheClientSizeAndOnlyOnce) {
     EXPECT_TRUE(view.Bounds().right == 100 && view.Bounds().bottom == 20);
     ASSERT_NE(view.BackBuffer(), nullptr);
-    EXPECT_EQ(view.BackBuffer()->Width(), 640);
-    EXPECT_EQ(view.BackBuffer()->Height(), 8);
+    EXPECT_EQ(view.BackBuffer()->Width(), 800);
+    EXPECT_EQ(view.BackBuffer()->Height(), 32);
     EXPECT_EQ(frame.Listener(), &view);
 
     host::HeadlessFrameSurface other(10, 10);
@@ -69,7 +69,7 @@ TEST_F(WindowViewTest, FullRepaintFillsTheBackgroundAndQueuesOneRedraw) {
     ASSERT_EQ(frame.redraws.size(), 1u);
     EXPECT_EQ(frame.redraws[0].right, 100);
     EXPECT_EQ(frame.redraws[0].bottom, 20);
-    EXPECT_EQ(frame.copies.size(), 3u);  // one strip per tile row
+    EXPECT_EQ(frame.copies.size(), 1u);  // the window fits in one block of the strip
     EXPECT_EQ(view.BackBuffer()->DcUses(), 0);
 
     // Nothing changed: nothing is painted.
@@ -78,15 +78,25 @@ TEST_F(WindowViewTest, FullRepaintFillsTheBackgroundAndQueuesOneRedraw) {
     EXPECT_EQ(frame.paints, paints);
 }
 
-TEST_F(WindowViewTest, WideWindowIsPaintedInStripsOfAtMost640Pixels) {
-    frame.Resize(800, 8);
+TEST_F(WindowViewTest, LargeWindowIsPaintedInBlocksOfAtMostTheStrip) {
+    frame.Resize(1000, 8);
     frame.copies.clear();
     ASSERT_EQ(view.RenderFrame(nullptr, 0), 1);
     ASSERT_EQ(frame.copies.size(), 2u);
-    EXPECT_EQ(frame.copies[0].right, 640);
-    EXPECT_EQ(frame.copies[1].left, 640);
-    EXPECT_EQ(frame.copies[1].right, 800);
-    EXPECT_TRUE(Area(0, 0, 800, 8, kBackground));
+    EXPECT_EQ(frame.copies[0].right, 800);
+    EXPECT_EQ(frame.copies[1].left, 800);
+    EXPECT_EQ(frame.copies[1].right, 1000);
+    EXPECT_TRUE(Area(0, 0, 1000, 8, kBackground));
+
+    frame.Resize(100, 80);
+    frame.copies.clear();
+    ASSERT_EQ(view.RenderFrame(nullptr, 0), 1);
+    ASSERT_EQ(frame.copies.size(), 3u);
+    EXPECT_EQ(frame.copies[0].bottom, 32);
+    EXPECT_EQ(frame.copies[1].top, 32);
+    EXPECT_EQ(frame.copies[1].bottom, 64);
+    EXPECT_EQ(frame.copies[2].bottom, 80);
+    EXPECT_TRUE(Area(0, 0, 100, 80, kBackground));
 }
 
 TEST_F(WindowViewTest, TransparentBackgroundLeavesTheStripAsItWas) {
@@ -147,11 +157,16 @@ TEST_F(WindowViewTest, GivenWindowIsPaintedWithoutBeginningIt) {
 }
 
 TEST_F(WindowViewTest, TileSizeRemakesTheStrip) {
+    // Whole tiles: 800 x 32 cut to the tile size, at least one tile.
     EXPECT_EQ(view.SetTileSize(64, 16), 1);
-    EXPECT_EQ(view.BackBuffer()->Width(), 640);
-    EXPECT_EQ(view.BackBuffer()->Height(), 16);
-    EXPECT_EQ(view.SetTileSize(128, 8), 1);
-    EXPECT_EQ(view.BackBuffer()->Width(), 640 - 640 % 128);
+    EXPECT_EQ(view.BackBuffer()->Width(), 768);
+    EXPECT_EQ(view.BackBuffer()->Height(), 32);
+    EXPECT_EQ(view.SetTileSize(128, 64), 1);
+    EXPECT_EQ(view.BackBuffer()->Width(), 768);
+    EXPECT_EQ(view.BackBuffer()->Height(), 64);
+    EXPECT_EQ(view.SetTileSize(1024, 8), 1);
+    EXPECT_EQ(view.BackBuffer()->Width(), 1024);
+    EXPECT_EQ(view.BackBuffer()->Height(), 32);
     ASSERT_EQ(view.RenderFrame(nullptr, 1), 1);
     EXPECT_TRUE(Area(0, 0, 100, 20, kBackground));
 }
