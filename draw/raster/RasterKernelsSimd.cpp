@@ -52,33 +52,50 @@ AVX2_INLINE __m256i AlphaWeights256(__m256i alpha, __m256i opacity) {
     return _mm256_sub_epi16(v, _mm256_cmpgt_epi16(v, _mm256_setzero_si256()));
 }
 
-// The BlendAlpha step for four pixels; returns the new destination.
-inline __m128i BlendAlpha4(__m128i d, __m128i s, __m128i opacity, bool opaque) {
+// The BlendAlpha step for four pixels; returns the new destination. Opaque:
+// the opacity is 255.
+template <bool Opaque>
+inline __m128i BlendAlpha4(__m128i d, __m128i s, __m128i opacity) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_srli_epi32(s, 24);
-    const int transparent = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
-    if (transparent == 0xFFFF) return d;
-    if (opaque && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
-        const __m128i high = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        return _mm_or_si128(_mm_andnot_si128(high, s), _mm_and_si128(high, d));
+    const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+    if constexpr (Opaque) {
+        // Alphas of 0 and 255 only (hard edges, text, empty space): weights 0
+        // and 256 keep the destination or take the source's colour channels.
+        // One test for both keeps the branch predictable over mixed runs.
+        const __m128i solid = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+        if (_mm_movemask_epi8(_mm_or_si128(clear, solid)) == 0xFFFF) {
+            const __m128i take = _mm_andnot_si128(_mm_set1_epi32(static_cast<int>(0xFF000000u)), solid);
+            return _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, d));
+        }
+    } else if (_mm_movemask_epi8(clear) == 0xFFFF) {
+        return d;
     }
+    // At opacity 255 the product MulTable[255][a] is a itself.
+    const __m128i v = Opaque ? _mm_sub_epi16(alpha, _mm_cmpgt_epi16(alpha, zero)) : AlphaWeights128(alpha, opacity);
     __m128i wlo, whi;
-    WeightLanes128(AlphaWeights128(alpha, opacity), &wlo, &whi);
+    WeightLanes128(v, &wlo, &whi);
     const __m128i lo = Mix128(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), wlo);
     const __m128i hi = Mix128(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), whi);
     return _mm_packus_epi16(lo, hi);
 }
 
-AVX2_INLINE __m256i BlendAlpha8(__m256i d, __m256i s, __m256i opacity, bool opaque) {
+template <bool Opaque>
+AVX2_INLINE __m256i BlendAlpha8(__m256i d, __m256i s, __m256i opacity) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alpha = _mm256_srli_epi32(s, 24);
-    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero))) == 0xFFFFFFFFu) return d;
-    if (opaque &&
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) == 0xFFFFFFFFu) {
-        const __m256i high = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-        return _mm256_or_si256(_mm256_andnot_si256(high, s), _mm256_and_si256(high, d));
+    const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+    if constexpr (Opaque) {
+        const __m256i solid = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
+        if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(clear, solid))) == 0xFFFFFFFFu) {
+            const __m256i take = _mm256_andnot_si256(_mm256_set1_epi32(static_cast<int>(0xFF000000u)), solid);
+            return _mm256_or_si256(_mm256_and_si256(take, s), _mm256_andnot_si256(take, d));
+        }
+    } else if (static_cast<uint32_t>(_mm256_movemask_epi8(clear)) == 0xFFFFFFFFu) {
+        return d;
     }
-    const __m256i w = AlphaWeights256(alpha, opacity);
+    const __m256i w =
+        Opaque ? _mm256_sub_epi16(alpha, _mm256_cmpgt_epi16(alpha, zero)) : AlphaWeights256(alpha, opacity);
     const __m256i m = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     // Unpacking works within each 128-bit half, like the byte unpacks below,
     // so weights and pixels stay paired.
@@ -145,9 +162,10 @@ inline uint32_t MaskComposite1(uint32_t d, uint32_t color, const uint8_t* mul, u
 
 }  // namespace
 
-// Long runs go to the string-store instruction, which fast-string processors
-// carry out with their widest stores; short ones to the vector loop. Rows that
-// lie back to back (|stride| = 4 x width) are filled as one run.
+// Rows that lie back to back (|stride| = 4 x width) are filled as one run. In
+// the SSE2 form long runs go to the string-store instruction, which fast-string
+// processors carry out with stores wider than 16 bytes; the AVX2 loop of 32-byte
+// stores keeps up with memset at every length, which the string store does not.
 constexpr int32_t kStringStoreRun = 1024;  // pixels
 
 inline void StringFill(uint32_t* d, size_t n, uint32_t color) {
@@ -172,10 +190,6 @@ inline void FillRunSse2(uint32_t* d, int64_t n, uint32_t color) {
 }
 
 AVX2_INLINE void FillRunAvx2(uint32_t* d, int64_t n, uint32_t color) {
-    if (n >= kStringStoreRun) {
-        StringFill(d, static_cast<size_t>(n), color);
-        return;
-    }
     const __m256i v = _mm256_set1_epi32(static_cast<int>(color));
     while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 31)) *d++ = color, --n;
     for (; n >= 32; n -= 32, d += 32) {
@@ -305,38 +319,55 @@ AVX2_FN void BlendNormalAvx2(const Rows& r, uint32_t w) {
     _mm256_zeroupper();
 }
 
-void BlendAlphaNormalSse2(const Rows& r, uint32_t opacity) {
+namespace {
+
+template <bool Opaque>
+void BlendAlphaRowsSse2(const Rows& r, uint32_t opacity) {
     const __m128i o = _mm_set1_epi32(static_cast<int>(opacity));
-    const bool opaque = opacity == 255;
     const uint8_t* mul = MulTable[opacity];
+    const int32_t width = r.width;  // the stores may alias r: read once
     for (int32_t y = 0; y < r.height; ++y) {
         uint32_t* d = DstRow(r, y);
         const uint32_t* s = SrcRow(r, y);
         int32_t x = 0;
-        for (; x + 4 <= r.width; x += 4) {
+        for (; x + 4 <= width; x += 4) {
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), BlendAlpha4(dv, sv, o, opaque));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), BlendAlpha4<Opaque>(dv, sv, o));
         }
-        for (; x < r.width; ++x) d[x] = Mix(d[x], s[x], MixWeight(mul[A(s[x])]));
+        for (; x < width; ++x) d[x] = Mix(d[x], s[x], MixWeight(mul[A(s[x])]));
     }
 }
 
-AVX2_FN void BlendAlphaNormalAvx2(const Rows& r, uint32_t opacity) {
+template <bool Opaque>
+AVX2_INLINE void BlendAlphaRowsAvx2(const Rows& r, uint32_t opacity) {
     const __m256i o = _mm256_set1_epi32(static_cast<int>(opacity));
-    const bool opaque = opacity == 255;
     const uint8_t* mul = MulTable[opacity];
+    const int32_t width = r.width;
     for (int32_t y = 0; y < r.height; ++y) {
         uint32_t* d = DstRow(r, y);
         const uint32_t* s = SrcRow(r, y);
         int32_t x = 0;
-        for (; x + 8 <= r.width; x += 8) {
+        for (; x + 8 <= width; x += 8) {
             const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
             const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), BlendAlpha8(dv, sv, o, opaque));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), BlendAlpha8<Opaque>(dv, sv, o));
         }
-        for (; x < r.width; ++x) d[x] = Mix(d[x], s[x], MixWeight(mul[A(s[x])]));
+        for (; x < width; ++x) d[x] = Mix(d[x], s[x], MixWeight(mul[A(s[x])]));
     }
+}
+
+}  // namespace
+
+void BlendAlphaNormalSse2(const Rows& r, uint32_t opacity) {
+    (opacity == 255 ? BlendAlphaRowsSse2<true> : BlendAlphaRowsSse2<false>)(r, opacity);
+}
+
+AVX2_FN void BlendAlphaNormalAvx2(const Rows& r, uint32_t opacity) {
+    if (opacity == 255)
+        BlendAlphaRowsAvx2<true>(r, opacity);
+    else
+        BlendAlphaRowsAvx2<false>(r, opacity);
     _mm256_zeroupper();
 }
 
