@@ -96,10 +96,13 @@ AVX2_INLINE __m256i BlendAlpha8(__m256i d, __m256i s, __m256i opacity) {
     }
     const __m256i w =
         Opaque ? _mm256_sub_epi16(alpha, _mm256_cmpgt_epi16(alpha, zero)) : AlphaWeights256(alpha, opacity);
-    const __m256i m = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-    // Unpacking works within each 128-bit half, like the byte unpacks below,
-    // so weights and pixels stay paired.
-    const __m256i wlo = _mm256_unpacklo_epi32(m, w), whi = _mm256_unpackhi_epi32(m, w);
+    // Each pixel's 16-bit weight into its three colour lanes, the alpha lane 0,
+    // within each 128-bit half like the byte unpacks below: pixels 0 and 1 of
+    // the half for the low lanes, 2 and 3 for the high ones.
+    const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1, 0, 1, 0, 1, 0, 1, -1,
+                                              -1, 4, 5, 4, 5, 4, 5, -1, -1);
+    const __m256i spreadHi = _mm256_add_epi8(spreadLo, _mm256_set1_epi8(8));
+    const __m256i wlo = _mm256_shuffle_epi8(w, spreadLo), whi = _mm256_shuffle_epi8(w, spreadHi);
     const __m256i lo = Mix256(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), wlo);
     const __m256i hi = Mix256(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), whi);
     return _mm256_packus_epi16(lo, hi);
