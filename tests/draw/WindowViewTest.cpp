@@ -275,10 +275,22 @@ std::unique_ptr<DibSurface> ScenePicture(int kind) {
     return s;
 }
 
-// One scene built twice: with sprites that may hide what is under them, and
-// with sprites drawn whole.
+// A window whose image can only be copied into: every block goes through the strip.
+class CopiedOnlyFrame : public host::HeadlessFrameSurface {
+public:
+    using HeadlessFrameSurface::HeadlessFrameSurface;
+    host::FramePixels Pixels() override { return {}; }
+};
+
+// One scene built twice: with sprites that may hide what is under them in a
+// window that may be drawn into in place, and the way it was drawn before
+// either existed: every sprite drawn whole, every block through the strip.
 struct SceneTree {
-    explicit SceneTree(bool whole) : whole(whole) {
+    explicit SceneTree(bool whole)
+        : whole(whole),
+          frameHolder(whole ? std::make_unique<CopiedOnlyFrame>(kSceneW, kSceneH)
+                            : std::make_unique<host::HeadlessFrameSurface>(kSceneW, kSceneH)),
+          frame(*frameHolder) {
         EXPECT_EQ(view.Attach(&frame), 1);
         view.SetBackgroundColor(kBackground);
         for (int kind = 0; kind < 3; ++kind) pictures.push_back(ScenePicture(kind));
@@ -302,7 +314,8 @@ struct SceneTree {
     }
 
     bool whole;
-    host::HeadlessFrameSurface frame{kSceneW, kSceneH};
+    std::unique_ptr<host::HeadlessFrameSurface> frameHolder;
+    host::HeadlessFrameSurface& frame;
     WindowView view;
     std::vector<std::unique_ptr<DibSurface>> pictures;
     CountingNode* under = nullptr;  // the node whose drawing may be hidden
@@ -436,15 +449,27 @@ TEST(HiddenDrawingTest, SkippingGivesThePixelsOfDrawingEverything) {
             EXPECT_EQ(skipping.under->draws, 0) << c.name;
         else
             EXPECT_GT(skipping.under->draws, 0) << c.name;
+        // The opaque background lets every block be drawn in place.
+        EXPECT_EQ(skipping.frame.drawnInPlace, static_cast<int32_t>(skipping.frame.copies.size())) << c.name;
+        EXPECT_EQ(whole.frame.drawnInPlace, 0) << c.name;
 
-        // A small change repaints blocks that the opaque nodes cover in part.
-        for (SceneTree* t : {&skipping, &whole}) {
-            const RECT cells[] = {{37, 29, 41, 35}, {2, 1, 6, 4}};
-            for (const RECT& cell : cells) t->under->Invalidate(&cell);
-            ASSERT_EQ(t->view.RenderFrame(nullptr, 0), 1) << c.name;
+        // Then: a small change, which repaints blocks that the opaque nodes
+        // cover in part; a transparent background, where blocks that nothing
+        // covers show what the strip held (blocks drawn in place included);
+        // and another small change over it.
+        const char* const steps[] = {"after a small change", "with a transparent background",
+                                     "after a change over the transparent background"};
+        for (int step = 0; step < 3; ++step) {
+            for (SceneTree* t : {&skipping, &whole}) {
+                if (step == 1) t->view.SetBackgroundColor(0x00FFFFFF);
+                const RECT cells[] = {{37, 29, 41, 35}, {2, 1, 6, 4}, {150, 60, 190, 70}};
+                if (step != 1)
+                    for (const RECT& cell : cells) t->under->Invalidate(&cell);
+                ASSERT_EQ(t->view.RenderFrame(nullptr, 0), 1) << c.name;
+            }
+            EXPECT_EQ(FirstDifference(skipping.frame.Image(), whole.frame.Image()), "")
+                << c.name << ", " << steps[step];
         }
-        EXPECT_EQ(FirstDifference(skipping.frame.Image(), whole.frame.Image()), "")
-            << c.name << ", after a small change";
     }
 }
 
