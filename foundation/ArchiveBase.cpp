@@ -8,18 +8,14 @@
 #include <string_view>
 
 #include "foundation/Cp932.h"
+#include "foundation/DebugOutput.h"
 #include "foundation/ExceptionHandle.h"
+#include "foundation/LittleEndian.h"
 #include "foundation/Lzss.h"
 
 namespace {
 
 constexpr size_t kHeaderSize = 4;
-
-uint32_t LoadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
@@ -142,7 +138,7 @@ Archive* NewArchive4() {
 ArchiveBase::Record ArchiveBase::RecordAt(const void* entries, int32_t i) const {
     const auto* p = static_cast<const uint8_t*>(entries) + static_cast<size_t>(i) * RecordSize();
     const size_t w = static_cast<size_t>(format_.nameSize);
-    return Record{reinterpret_cast<const char*>(p), LoadU32(p + w), LoadU32(p + w + 4), LoadU32(p + w + 8)};
+    return Record{reinterpret_cast<const char*>(p), ReadLe32(p + w), ReadLe32(p + w + 4), ReadLe32(p + w + 8)};
 }
 
 bool ArchiveBase::IsDirectory(const Record& r) const {
@@ -172,8 +168,8 @@ int ArchiveBase::ArchiveOpen(const char* path) {
     uint8_t header[kHeaderSize];
     if (ReadFull(file.get(), header, sizeof header) != sizeof header)
         ORVELLA_THROW("ArchiveOpen: '%s' is damaged: the header is cut short.", shown);
-    const uint16_t version = static_cast<uint16_t>(header[0] | (header[1] << 8));
-    const int32_t count = header[2] | (header[3] << 8);
+    const uint16_t version = ReadLe16(header);
+    const int32_t count = ReadLe16(header + 2);
     if (format_.directories && count == 0)
         ORVELLA_THROW("ArchiveOpen: '%s' is damaged: the index has no entries.", shown);
 
@@ -326,20 +322,20 @@ uint32_t ArchiveBase::GetUnpackedSize() {
 void ArchiveBase::Inflate(void* destination, const uint8_t* stored, uint32_t storedSize, uint32_t unpacked) const {
     const char* who = format_.decodeName;
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
-        ORVELLA_THROW("%s: inflate error '%s'. ('%s' in '%s')", who, zs.msg ? zs.msg : "???", currentPath_.c_str(),
-                      name_.c_str());
-    }
+    // zlib's own failure: the box keeps the format's text, the entry and the
+    // archive it came from go to the debug output just before it.
+    auto fail = [&] {
+        DebugPrintf("%s: inflating '%s' in '%s'\n", who, currentPath_.c_str(), name_.c_str());
+        ORVELLA_THROW("%s: inflate error '%s'.", who, zs.msg ? zs.msg : "???");
+    };
+    if (inflateInit(&zs) != Z_OK) fail();
     InflateGuard guard{&zs};
     zs.next_in = const_cast<Bytef*>(stored);
     zs.avail_in = storedSize;
     zs.next_out = static_cast<Bytef*>(destination);
     zs.avail_out = unpacked;
     const int ret = inflate(&zs, Z_NO_FLUSH);
-    if (ret != Z_OK && ret != Z_STREAM_END) {
-        ORVELLA_THROW("%s: inflate error '%s'. ('%s' in '%s')", who, zs.msg ? zs.msg : "???", currentPath_.c_str(),
-                      name_.c_str());
-    }
+    if (ret != Z_OK && ret != Z_STREAM_END) fail();
     if (ret == Z_STREAM_END && zs.total_out == unpacked) return;
     if (ret == Z_OK && zs.avail_out == 0) {
         ORVELLA_THROW("%s: '%s' in '%s' inflates to more than its size of %u bytes.", who, currentPath_.c_str(),

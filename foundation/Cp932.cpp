@@ -1,11 +1,7 @@
 #include "foundation/Cp932.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
-
-#include "host/TextConvert.h"
 
 namespace cp932 {
 
@@ -105,27 +101,6 @@ std::string Format(const char* format, ...) {
     }
     va_end(ap);
     return s;
-}
-
-// One conversion engine serves the whole program; the host layer owns it
-// because its backends convert at their own edges.
-bool ToUtf8(std::string_view text, std::string& out) {
-    return host::Utf8FromCp932(text, out);
-}
-bool FromUtf8(std::string_view text, std::string& out) {
-    return host::Cp932FromUtf8(text, out);
-}
-
-std::string ToUtf8(std::string_view text) {
-    std::string out;
-    ToUtf8(text, out);
-    return out;
-}
-
-std::string FromUtf8(std::string_view text) {
-    std::string out;
-    FromUtf8(text, out);
-    return out;
 }
 
 }  // namespace cp932

@@ -62,12 +62,4 @@ bool FormatBounded(char* dst, size_t size, const char* format, ...) __attribute_
 // std::string formatting.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Conversion at the edges of the program (GTK, fontconfig, file names on
-// disk) through iconv "CP932". Unconvertible input yields false; the output
-// then holds what converted, with '?' in place of bad characters.
-bool ToUtf8(std::string_view cp932Text, std::string& out);
-bool FromUtf8(std::string_view utf8Text, std::string& out);
-std::string ToUtf8(std::string_view cp932Text);
-std::string FromUtf8(std::string_view utf8Text);
-
 }  // namespace cp932

@@ -10,6 +10,7 @@
 
 #include "foundation/ArchiveBase.h"
 #include "foundation/Cp932.h"
+#include "host/TextConvert.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ bool HasType(const std::string& path, bool directory) {
 // first, then a scan that ignores ASCII case.
 bool FindComponent(const std::string& dir, std::string_view component, bool directory, std::string& out) {
     std::string utf8;
-    if (!cp932::ToUtf8(component, utf8)) utf8.clear();
+    if (!host::Utf8FromCp932(component, utf8)) utf8.clear();
     for (std::string_view exact : {component, std::string_view(utf8)}) {
         if (exact.empty()) continue;
         if (HasType(dir + "/" + std::string(exact), directory)) {

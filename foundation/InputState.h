@@ -17,6 +17,9 @@ constexpr uint32_t MouseLeft = 0x4000;
 constexpr uint32_t MouseRight = 0x8000;
 constexpr uint32_t LeftShift = 0x10000;
 constexpr uint32_t RightShift = 0x20000;
+// No key binding gives these two; the game tests them all the same.
+constexpr uint32_t Skip = 0x40000;    // held: a pending task skips to its end, text types without waits
+constexpr uint32_t NoWait = 0x80000;  // held: text types without waits
 constexpr uint32_t Quit = 0x10000000;
 }  // namespace InputBit
 

@@ -1,14 +1,12 @@
 #pragma once
 // The audio output: one device object owns the mixer and feeds its output to
 // the platform (or, headless, to whoever pulls it).
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "host/AudioMixer.h"
+#include "host/ScopedInstall.h"
 
 namespace host {
 
@@ -33,42 +31,11 @@ protected:
 
 // Opens the default output device; null when there is none.
 using AudioDeviceFactory = std::function<std::shared_ptr<AudioDevice>()>;
-void SetAudioDeviceFactory(AudioDeviceFactory factory);
+// Installs a factory (null: none); returns the one installed before.
+AudioDeviceFactory SetAudioDeviceFactory(AudioDeviceFactory factory);
 // Without a factory there is no device.
 std::shared_ptr<AudioDevice> CreateAudioDevice();
 
-// No output: the test pulls mixed samples, which moves the cursors. The
-// results of the set-up steps can be scripted to fail.
-class HeadlessAudioDevice : public AudioDevice {
-public:
-    int32_t SetCooperativeLevel(void* window, int32_t level) override;
-    int32_t CreatePrimary() override;
-    int32_t SetFormat(const WaveFormat& format) override;
-    int32_t Play() override;
-    int32_t Stop() override;
-
-    // Mixes frames of 16-bit stereo (silence while the output is stopped).
-    void Pull(int16_t* out, size_t frames);
-    std::vector<int16_t> Pull(size_t frames);
-    bool Playing() const { return playing_; }
-    const WaveFormat& Format() const { return format_; }
-
-    int32_t failCooperativeLevel = 0;
-    int32_t failCreatePrimary = 0;
-    int32_t failSetFormat = 0;
-
-private:
-    std::atomic<bool> playing_{false};
-    WaveFormat format_;
-};
-
-// Installs a factory for the lifetime of the guard.
-class ScopedAudioDeviceFactory {
-public:
-    explicit ScopedAudioDeviceFactory(AudioDeviceFactory f) { SetAudioDeviceFactory(std::move(f)); }
-    ~ScopedAudioDeviceFactory() { SetAudioDeviceFactory(nullptr); }
-    ScopedAudioDeviceFactory(const ScopedAudioDeviceFactory&) = delete;
-    ScopedAudioDeviceFactory& operator=(const ScopedAudioDeviceFactory&) = delete;
-};
+using ScopedAudioDeviceFactory = ScopedInstall<AudioDeviceFactory, SetAudioDeviceFactory>;
 
 }  // namespace host

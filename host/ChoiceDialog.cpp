@@ -12,15 +12,17 @@ public:
 };
 
 FirstEntry firstEntry;
-ChoiceDialog* current = &firstEntry;
+ChoiceDialog* installed = nullptr;
 
 }  // namespace
 
 ChoiceDialog& GetChoiceDialog() {
-    return *current;
+    return installed ? *installed : firstEntry;
 }
-void SetChoiceDialog(ChoiceDialog* d) {
-    current = d ? d : &firstEntry;
+ChoiceDialog* SetChoiceDialog(ChoiceDialog* d) {
+    ChoiceDialog* previous = installed;
+    installed = d;
+    return previous;
 }
 
 }  // namespace host

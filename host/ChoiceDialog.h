@@ -1,7 +1,8 @@
 #pragma once
-#include <deque>
 #include <string>
 #include <vector>
+
+#include "host/ScopedInstall.h"
 
 namespace host {
 
@@ -16,35 +17,10 @@ public:
 };
 
 ChoiceDialog& GetChoiceDialog();
-// Null restores the default, which asks nobody and takes the first entry.
-void SetChoiceDialog(ChoiceDialog* dialog);
+// Installs a dialog and returns the one installed before. Null stands for the
+// default, which asks nobody and takes the first entry.
+ChoiceDialog* SetChoiceDialog(ChoiceDialog* dialog);
 
-// Records every dialog and answers from a queue (the first entry when empty).
-class ScriptedChoiceDialog : public ChoiceDialog {
-public:
-    struct Shown {
-        std::string title, text;
-        std::vector<std::string> items;
-        std::string ok, cancel;
-    };
-    int Choose(const std::string& title, const std::string& text, const std::vector<std::string>& items,
-               const std::string& ok, const std::string& cancel) override {
-        shown.push_back({title, text, items, ok, cancel});
-        if (answers.empty()) return items.empty() ? -1 : 0;
-        int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::vector<Shown> shown;
-    std::deque<int> answers;
-};
-
-class ScopedChoiceDialog {
-public:
-    explicit ScopedChoiceDialog(ChoiceDialog* d) { SetChoiceDialog(d); }
-    ~ScopedChoiceDialog() { SetChoiceDialog(nullptr); }
-    ScopedChoiceDialog(const ScopedChoiceDialog&) = delete;
-    ScopedChoiceDialog& operator=(const ScopedChoiceDialog&) = delete;
-};
+using ScopedChoiceDialog = ScopedInstall<ChoiceDialog*, SetChoiceDialog>;
 
 }  // namespace host

@@ -24,15 +24,17 @@ public:
 };
 
 SystemClock systemClock;
-Clock* current = &systemClock;
+Clock* installed = nullptr;
 
 }  // namespace
 
 Clock& GetClock() {
-    return *current;
+    return installed ? *installed : systemClock;
 }
-void SetClock(Clock* clock) {
-    current = clock ? clock : &systemClock;
+Clock* SetClock(Clock* clock) {
+    Clock* previous = installed;
+    installed = clock;
+    return previous;
 }
 
 }  // namespace host

@@ -19,15 +19,17 @@ private:
 };
 
 StderrSink stderrSink;
-DebugSink* current = &stderrSink;
+DebugSink* installed = nullptr;
 
 }  // namespace
 
 DebugSink& GetDebugSink() {
-    return *current;
+    return installed ? *installed : stderrSink;
 }
-void SetDebugSink(DebugSink* sink) {
-    current = sink ? sink : &stderrSink;
+DebugSink* SetDebugSink(DebugSink* sink) {
+    DebugSink* previous = installed;
+    installed = sink;
+    return previous;
 }
 
 }  // namespace host

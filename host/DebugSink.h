@@ -1,6 +1,5 @@
 #pragma once
-#include <string>
-#include <vector>
+#include "host/ScopedInstall.h"
 
 namespace host {
 
@@ -12,28 +11,9 @@ public:
 };
 
 DebugSink& GetDebugSink();
-// Null restores the standard-error sink.
-void SetDebugSink(DebugSink* sink);
+// Installs a sink (null: the standard-error one); returns the one installed before.
+DebugSink* SetDebugSink(DebugSink* sink);
 
-// Keeps every text written, for tests.
-class CaptureDebugSink : public DebugSink {
-public:
-    void Write(const char* text) override { lines.emplace_back(text); }
-    std::string All() const {
-        std::string s;
-        for (const auto& l : lines) s += l;
-        return s;
-    }
-    std::vector<std::string> lines;
-};
-
-// Installs a sink for the lifetime of the guard.
-class ScopedDebugSink {
-public:
-    explicit ScopedDebugSink(DebugSink* sink) { SetDebugSink(sink); }
-    ~ScopedDebugSink() { SetDebugSink(nullptr); }
-    ScopedDebugSink(const ScopedDebugSink&) = delete;
-    ScopedDebugSink& operator=(const ScopedDebugSink&) = delete;
-};
+using ScopedDebugSink = ScopedInstall<DebugSink*, SetDebugSink>;
 
 }  // namespace host

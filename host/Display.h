@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "host/FrameSurface.h"
+#include "host/HostRect.h"
 #include "host/MenuDescription.h"
+#include "host/ScopedInstall.h"
 
 namespace host {
 
@@ -45,10 +47,6 @@ struct Message {
     uint32_t code = MsgNull;
     uint64_t wParam = 0;
     int64_t lParam = 0;
-};
-
-struct HostRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 // A display mode the backend can show a full-screen window at.
@@ -137,24 +135,16 @@ public:
     virtual bool ReadMouse(MouseState& out) = 0;
 };
 
-// The process-wide display; a headless one unless a backend is installed.
+// The process-wide display. A program installs its backend before anything
+// asks for the display; asking with none installed is a fault of the program
+// and ends it with a message (there is no silent headless fallback).
 Display& GetDisplay();
-// Installs a display; null restores the default headless one.
-void SetDisplay(Display* display);
-
-class ScopedDisplay {
-public:
-    explicit ScopedDisplay(Display* d) { SetDisplay(d); }
-    ~ScopedDisplay() { SetDisplay(nullptr); }
-    ScopedDisplay(const ScopedDisplay&) = delete;
-    ScopedDisplay& operator=(const ScopedDisplay&) = delete;
-};
+// Installs a display (null: none); returns the one installed before.
+Display* SetDisplay(Display* display);
+using ScopedDisplay = ScopedInstall<Display*, SetDisplay>;
 
 inline void PostQuit(WindowId w = 0) {
     GetDisplay().PostMessage({w, MsgQuit, 0, 0});
 }
-
-// The DirectInput scan code of a Linux evdev key code (the X key code − 8), or 0.
-uint8_t ScanCodeFromEvdev(unsigned evdev);
 
 }  // namespace host

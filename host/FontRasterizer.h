@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/ScopedInstall.h"
+
 // The font half of the host layer: a catalogue of the installed Japanese
 // faces and a glyph rasteriser that behaves the way the text drawing expects
 // of GDI: a face opened at a pixel height that is its em, integer advances,
@@ -53,29 +55,13 @@ public:
 };
 
 // The process-wide rasteriser (not owned); null until one is installed, and
-// then no font can be made.
+// then no font can be made. Installing returns the one installed before.
 FontRasterizer* GetFontRasterizer();
-void SetFontRasterizer(FontRasterizer* rasterizer);
+FontRasterizer* SetFontRasterizer(FontRasterizer* rasterizer);
 // Counts the installations, so caches of rendered glyphs can tell one
 // rasteriser's glyphs from another's.
 uint32_t FontRasterizerGeneration();
 
-class ScopedFontRasterizer {
-public:
-    explicit ScopedFontRasterizer(FontRasterizer* rasterizer) : previous_(GetFontRasterizer()) {
-        SetFontRasterizer(rasterizer);
-    }
-    ~ScopedFontRasterizer() { SetFontRasterizer(previous_); }
-    ScopedFontRasterizer(const ScopedFontRasterizer&) = delete;
-    ScopedFontRasterizer& operator=(const ScopedFontRasterizer&) = delete;
-
-private:
-    FontRasterizer* previous_;
-};
-
-// Unicode of one CP932 character code (a byte, or lead * 256 + trail),
-// through iconv "CP932"; half-width katakana map to U+FF61..U+FF9F. Codes
-// that have no Unicode form give 0.
-char32_t Cp932ToUnicode(uint32_t code);
+using ScopedFontRasterizer = ScopedInstall<FontRasterizer*, SetFontRasterizer>;
 
 }  // namespace host

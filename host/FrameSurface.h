@@ -4,14 +4,6 @@
 
 namespace host {
 
-// A rectangle of the client area; right and bottom are exclusive.
-struct FrameRect {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
-
 // The backing image's own memory, for a view that draws a repaint straight
 // into it: the top row, rows `stride` bytes apart, the size in pixels.
 struct FramePixels {

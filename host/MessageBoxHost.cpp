@@ -29,23 +29,17 @@ public:
 };
 
 StderrMessageBox stderrBox;
-MessageBoxHost* current = &stderrBox;
+MessageBoxHost* installed = nullptr;
 
 }  // namespace
 
-int ScriptedMessageBox::Show(const char* text, const char* caption, uint32_t flags) {
-    shown.push_back({text ? text : "", caption ? caption : "", flags});
-    if (answers.empty()) return DefaultAnswer(flags);
-    int a = answers.front();
-    answers.pop_front();
-    return a;
-}
-
 MessageBoxHost& GetMessageBoxHost() {
-    return *current;
+    return installed ? *installed : stderrBox;
 }
-void SetMessageBoxHost(MessageBoxHost* h) {
-    current = h ? h : &stderrBox;
+MessageBoxHost* SetMessageBoxHost(MessageBoxHost* h) {
+    MessageBoxHost* previous = installed;
+    installed = h;
+    return previous;
 }
 
 }  // namespace host

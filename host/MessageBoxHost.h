@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <deque>
-#include <string>
-#include <vector>
+
+#include "host/ScopedInstall.h"
 
 namespace host {
 
@@ -38,32 +37,14 @@ public:
 };
 
 MessageBoxHost& GetMessageBoxHost();
-// Null restores the default, which prints the box to standard error and answers
-// with the default button.
-void SetMessageBoxHost(MessageBoxHost* host);
+// Installs a host and returns the one installed before. Null stands for the
+// default, which prints the box to standard error and answers with the
+// default button.
+MessageBoxHost* SetMessageBoxHost(MessageBoxHost* host);
 
 // The answer a box gets when nobody is asked: its default button.
 int DefaultAnswer(uint32_t flags);
 
-// Records every box and answers from a queue (the default button when empty).
-class ScriptedMessageBox : public MessageBoxHost {
-public:
-    struct Shown {
-        std::string text;
-        std::string caption;
-        uint32_t flags;
-    };
-    int Show(const char* text, const char* caption, uint32_t flags) override;
-    std::vector<Shown> shown;
-    std::deque<int> answers;
-};
-
-class ScopedMessageBoxHost {
-public:
-    explicit ScopedMessageBoxHost(MessageBoxHost* h) { SetMessageBoxHost(h); }
-    ~ScopedMessageBoxHost() { SetMessageBoxHost(nullptr); }
-    ScopedMessageBoxHost(const ScopedMessageBoxHost&) = delete;
-    ScopedMessageBoxHost& operator=(const ScopedMessageBoxHost&) = delete;
-};
+using ScopedMessageBoxHost = ScopedInstall<MessageBoxHost*, SetMessageBoxHost>;
 
 }  // namespace host

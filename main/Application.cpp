@@ -19,6 +19,7 @@
 #include "main/ShellFrameStep.h"
 #include "main/ShellSeams.h"
 #include "main/state/GameSettings.h"
+#include "main/state/MenuCommand.h"
 #include "main/state/ShellHelpers.h"
 #include "main/state/ShellState.h"
 #include "platform/DirectDrawManager.h"
@@ -62,28 +63,29 @@ struct Started {
 int SkipFrameMenuItem(int skipFrame) {
     switch (skipFrame) {
         case 0:
-            return 40009;
+            return CommandDrawSpeedAuto;
         case 1:
-            return 40004;
+            return CommandDrawSpeedNormal;
         case 2:
-            return 40005;
+            return CommandDrawSpeed2;
         case 4:
-            return 40006;
+            return CommandDrawSpeed4;
         case 8:
-            return 40007;
+            return CommandDrawSpeed8;
         case 16:
-            return 40008;
+            return CommandDrawSpeed16;
         default:
-            return 40004;
+            return CommandDrawSpeedNormal;
     }
 }
 
 int MessageWaitMenuItem(int index) {
-    return 40020 - (index < 0 ? 0 : index > 3 ? 3 : index);
+    return CommandMessageWaitFastest - (index < 0 ? 0 : index > 3 ? 3 : index);
 }
 
 int MessageSkipMenuItem(int index) {
-    static const int items[5] = {40021, 40025, 40024, 40023, 40022};
+    static const int items[5] = {CommandMessageSkipOff, CommandMessageSkipFastest, CommandMessageSkipFast,
+                                 CommandMessageSkipNormal, CommandMessageSkipSlow};
     return items[index < 0 ? 0 : index > 4 ? 4 : index];
 }
 
@@ -243,9 +245,9 @@ int Application::Run(const std::string& commandLine) {
 
         // 12. Sound and message settings.
         if (seams.applySoundSettings) seams.applySoundSettings();
-        d.CheckMenuRadioItem(hwnd, 40017, 40020, MessageWaitMenuItem(MessageWait));
+        d.CheckMenuRadioItem(hwnd, CommandMessageWaitSlow, CommandMessageWaitFastest, MessageWaitMenuItem(MessageWait));
         SetMessageWait(MessageWait);
-        d.CheckMenuRadioItem(hwnd, 40021, 40025, MessageSkipMenuItem(MessageSkip));
+        d.CheckMenuRadioItem(hwnd, CommandMessageSkipOff, CommandMessageSkipFastest, MessageSkipMenuItem(MessageSkip));
         SetMessageSkip(MessageSkip);
 
         // 13. The 16-bit main screen.
@@ -256,7 +258,7 @@ int Application::Run(const std::string& commandLine) {
         SelectCursorShape(0);
 
         // 14. Drawing speed.
-        d.CheckMenuRadioItem(hwnd, 40004, 40009, SkipFrameMenuItem(SkipFrame));
+        d.CheckMenuRadioItem(hwnd, CommandDrawSpeedNormal, CommandDrawSpeedAuto, SkipFrameMenuItem(SkipFrame));
         SetFrameSkip(FrameSkipReloadFor(SkipFrame));
 
         // 16. The drawing root on the main window.
@@ -313,16 +315,16 @@ void RunMenuCommand(Application& app, int id) {
     static const int kSkipFrames[6] = {1, 2, 4, 8, 16, 0};
     static const int kReloads[6] = {0, 1, 3, 7, 15, 0};
     switch (id) {
-        case 40000:
+        case CommandExit:
             DispatchMessage({app.hwnd, host::MsgClose, 0, 0});
             return;
-        case 40001:
+        case CommandToggleScreenMode:
             app.ToggleScreenMode();
             return;
-        case 40003:
+        case CommandReturnToTitle:
             PendingScriptRequest = RequestTitle;
             return;
-        case 40012:
+        case CommandStepBack:
             if (ShowMessageBox("シナリオを少し戻ります。よろしいですか？", "確認", host::mb::YesNo) ==
                 host::answer::Yes)
                 PendingScriptRequest = RequestStepBack;
@@ -330,33 +332,33 @@ void RunMenuCommand(Application& app, int id) {
         default:
             break;
     }
-    if (id >= 40004 && id <= 40009) {
-        d.CheckMenuRadioItem(app.hwnd, 40004, 40009, id);
-        int i = id - 40004;
+    if (id >= CommandDrawSpeedNormal && id <= CommandDrawSpeedAuto) {
+        d.CheckMenuRadioItem(app.hwnd, CommandDrawSpeedNormal, CommandDrawSpeedAuto, id);
+        int i = id - CommandDrawSpeedNormal;
         SkipFrame = kSkipFrames[i];
         SetFrameSkip(kReloads[i]);
         return;
     }
-    if (id >= 40017 && id <= 40020) {
-        d.CheckMenuRadioItem(app.hwnd, 40017, 40020, id);
-        SetMessageWait(40020 - id);
+    if (id >= CommandMessageWaitSlow && id <= CommandMessageWaitFastest) {
+        d.CheckMenuRadioItem(app.hwnd, CommandMessageWaitSlow, CommandMessageWaitFastest, id);
+        SetMessageWait(CommandMessageWaitFastest - id);
         return;
     }
-    if (id >= 40021 && id <= 40025) {
-        d.CheckMenuRadioItem(app.hwnd, 40021, 40025, id);
+    if (id >= CommandMessageSkipOff && id <= CommandMessageSkipFastest) {
+        d.CheckMenuRadioItem(app.hwnd, CommandMessageSkipOff, CommandMessageSkipFastest, id);
         static const int kSkips[5] = {0, 4, 3, 2, 1};
-        SetMessageSkip(kSkips[id - 40021]);
+        SetMessageSkip(kSkips[id - CommandMessageSkipOff]);
         return;
     }
     switch (id) {
-        case 40010:  // save
-        case 40011:  // load
-        case 40013:  // variables
-        case 40014:  // flags
-        case 40027:  // sound settings
-        case 40028:  // system settings
-        case 40029:  // hero names
-        case 40030:  // manual
+        case CommandSave:
+        case CommandLoad:
+        case CommandShowVariables:
+        case CommandShowFlags:
+        case CommandSoundSettings:
+        case CommandSystemSettings:
+        case CommandHeroName:
+        case CommandManual:
             if (GetShellSeams().menuCommand)
                 GetShellSeams().menuCommand(id);
             else
@@ -392,8 +394,8 @@ void RunGame() {
         mkdir("save", 0755);
         if (seams.resetSystemData) seams.resetSystemData();
 
-        Gray({40003, 40010, 40011, 40013, 40012}, false);
-        Gray({40027, 40028, 40029}, false);
+        Gray({CommandReturnToTitle, CommandSave, CommandLoad, CommandShowVariables, CommandStepBack}, false);
+        Gray({CommandSoundSettings, CommandSystemSettings, CommandHeroName}, false);
         // Ctrl+Z has no menu item to gray, so a request can come while no
         // scenario runs: it ends the logo and is dropped.
         if (seams.showBrandLogo) {
@@ -402,13 +404,13 @@ void RunGame() {
             } catch (const ScriptException&) {
             }
         }
-        Gray({40027, 40028, 40029}, true);
+        Gray({CommandSoundSettings, CommandSystemSettings, CommandHeroName}, true);
 
         int code = 0;
         do {
             skipTyping = 0;
             SkipFlagPointer = &skipTyping;
-            Gray({40003, 40010, 40011, 40013, 40012}, false);
+            Gray({CommandReturnToTitle, CommandSave, CommandLoad, CommandShowVariables, CommandStepBack}, false);
             if (code == 0)
                 DebugPrintf("Initial Start\n");
             else if (code == 1)

@@ -67,17 +67,10 @@ std::string ReadSettings(const host::IniFile& ini) {
     Settings.VoiceVolume = NonNegativeByte(ini, "VoiceVolume", "50");
     Settings.SeVolume = NonNegativeByte(ini, "SeVolume", "50");
 
-    // The drawing speeds are 0, 1, 2, 4, 8 and 16; others go to the nearest of those.
+    // Any value is kept: the menu checks 1 frame for a value it has no item
+    // for, and the frame step repaints every SkipFrame-th frame.
     int skip = Number(ini, "SkipFrame", "1");
-    if (skip < 0) skip = 1;
-    if (skip != 0 && skip != 1 && skip != 2 && skip != 4 && skip != 8 && skip != 16) {
-        int best = 1;
-        for (int v : {1, 2, 4, 8, 16}) {
-            if (std::abs(skip - v) < std::abs(skip - best)) best = v;
-        }
-        skip = best;
-    }
-    SkipFrame = skip;
+    SkipFrame = skip < 0 ? 1 : skip;
     int refresh = Number(ini, "RefreshRate", "0");
     RefreshRate = refresh < 0 ? 0 : refresh;
     int freq = Number(ini, "SoundFreq", "0");

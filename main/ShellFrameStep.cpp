@@ -29,13 +29,17 @@ void RaiseOrderlyQuit() {
 
 namespace {
 
+// Held bits that keep the skip-typing flag: it ends when they are let go.
+constexpr uint32_t kSkipTypingHeld = InputBit::Skip | InputBit::NoWait;
+
 void PumpMessages() {
     host::Display& display = host::GetDisplay();
     while (true) {
         host::Message m;
         while (display.PeekMessage(m)) {
-            // A quit message asks for the end of the program: it is acted on.
-            if (m.code == host::MsgQuit) RaiseOrderlyQuit();
+            // A quit message ends this pass of the pump and nothing more: the
+            // program ends through the quit key or a confirmed close.
+            if (m.code == host::MsgQuit) break;
             DispatchMessage(m);
             if (QuitRequested) RaiseOrderlyQuit();
         }
@@ -71,9 +75,10 @@ void ShellFrameStep() {
             SetInputCursor(x, y);
     }
 
-    bool skipKeysBefore = (InputState.Held & 0xC0000) != 0;
+    bool skipKeysBefore = (InputState.Held & kSkipTypingHeld) != 0;
     PollInput();
-    if (SkipFlagPointer && *SkipFlagPointer && skipKeysBefore && (InputState.Held & 0xC0000) == 0) *SkipFlagPointer = 0;
+    if (SkipFlagPointer && *SkipFlagPointer && skipKeysBefore && (InputState.Held & kSkipTypingHeld) == 0)
+        *SkipFlagPointer = 0;
 
     RunActSlots(0, 0);
     RunActSlots(1, 1);

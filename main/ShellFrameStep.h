@@ -23,8 +23,8 @@ struct FrameHooks {
 FrameHooks& GetFrameHooks();
 
 // One frame, in this order: messages (an orderly quit when the close was
-// confirmed or a quit message arrived; while inactive, only messages, waiting
-// for them), script requests, the cursor, input, task slots 0 and 1, the
+// confirmed; a quit message ends the pumping; while inactive, only messages,
+// waiting for them), script requests, the cursor, input, task slots 0 and 1, the
 // scene, slot 2, the repaint with frame skipping, slots 3 to 15.
 void ShellFrameStep();
 

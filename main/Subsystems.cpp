@@ -7,6 +7,7 @@
 #include "main/state/DataSources.h"
 #include "main/state/GameSettings.h"
 #include "main/state/ShellState.h"
+#include "render16/PixelTables16.h"
 #include "scene/MatrixStack.h"
 #include "scene/TransformGroup.h"
 #include "sound/SoundChannel.h"
@@ -41,6 +42,11 @@ ShellSeams DefaultShellSeams() {
     ShellSeams s;
     s.allocMatrixStack = [] { AllocMatrixStack(kMatrixStackEntries); };
     s.freeMatrixStack = [] { FreeMatrixStack(); };
+    // -M turns off the MMX kernels of the 16-bit renderer only.
+    s.initPixelTables = [] {
+        InitPixelTables();
+        if (NoMmx) SetPixelMmx(0);
+    };
     s.createSceneRoot = [] {
         SceneRoot = new TransformGroup;
         SceneRoot->SetPosition(0, 0);

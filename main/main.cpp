@@ -1,4 +1,5 @@
-// The program's entry: the GTK backend of the host layer, then the program.
+// The program's entry: the real backends of the host layer, then the program.
+// Without a display it ends here: nothing falls back to running unseen.
 #include <cstdio>
 
 #include "host/ProgramDirectory.h"

@@ -3,21 +3,19 @@
 #include <cstring>
 
 #include "draw/decode/PngDecoder.h"
+#include "draw/surface/BitmapInfo.h"
 #include "foundation/Archive.h"
 #include "foundation/Cp932.h"
 #include "foundation/ExceptionHandle.h"
+#include "foundation/LittleEndian.h"
 #include "host/SafeFile.h"
 
 SurfaceRecord SurfaceTable[kSurfaceRecords];
 
 namespace {
 
-uint32_t U32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+// The largest side of a surface made from a picture.
+constexpr int32_t kMaxSurfaceSide = 32768;
 
 bool IsPngName(const std::string& name) {
     return name.size() >= 4 && cp932::EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".PNG");
@@ -68,42 +66,31 @@ int Fill(host::DeviceSurface* s, const SurfaceDib& dib) {
 
 bool ParseDib(const uint8_t* data, size_t size, const uint8_t* bits, SurfaceDib& out) {
     out = SurfaceDib();
-    if (!data || size < 40) return false;
-    uint32_t headerSize = U32(data);
-    if (headerSize < 40 || headerSize > size) return false;
-    int32_t w = static_cast<int32_t>(U32(data + 4));
-    int32_t h = static_cast<int32_t>(U32(data + 8));
-    int bpp = U16(data + 14);
-    uint32_t compression = U32(data + 16);
-    uint32_t used = U32(data + 32);
-    if (w <= 0 || w > 32768 || h == 0 || h < -32768 || h > 32768) return false;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
-    if (compression != 0 && !(compression == 3 && (bpp == 16 || bpp == 32))) return false;
-    int colours = bpp <= 8 ? (used ? static_cast<int>(used) : 1 << bpp) : 0;
-    if (colours > 256) return false;
-    size_t tableBytes = static_cast<size_t>(colours) * 4 + (compression == 3 ? 12 : 0);
-    if (headerSize + tableBytes > size) return false;
-    out.width = w;
-    out.height = h < 0 ? -h : h;
-    out.topDown = h < 0;
-    out.bpp = bpp;
-    out.stride = ((w * bpp + 31) / 32) * 4;
-    out.colours = data + headerSize + (compression == 3 ? 12 : 0);
-    out.colourCount = colours;
-    size_t need = static_cast<size_t>(out.stride) * static_cast<size_t>(out.height);
+    DibLayout dib;
+    if (ParseDibHeader(data, size, DibColors::View, dib, kMaxSurfaceSide)) return false;
+    const bool masks = dib.compression == BI_BITFIELDS;
+    if (dib.compression != BI_RGB && !(masks && (dib.bitCount == 16 || dib.bitCount == 32))) return false;
+    const uint32_t headerSize = ReadLe32(data);
+    out.width = dib.width;
+    out.height = dib.height;
+    out.topDown = dib.topDown;
+    out.bpp = dib.bitCount;
+    out.stride = static_cast<int>(dib.stride);
+    // The masks come first; only pictures of 8 bits or fewer use the colours.
+    out.colours = data + headerSize + (masks ? 12 : 0);
+    out.colourCount = dib.bitCount <= 8 ? static_cast<int>(dib.colorCount) : 0;
     if (bits) {
         out.bits = bits;
     } else {
-        size_t offset = headerSize + tableBytes;
-        if (offset + need > size) return false;
-        out.bits = data + offset;
+        if (dib.tableEnd + dib.imageBytes > size) return false;
+        out.bits = data + dib.tableEnd;
     }
     return true;
 }
 
 bool ParseBmpFile(const uint8_t* data, size_t size, SurfaceDib& out) {
     if (!data || size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return false;
-    uint32_t offset = U32(data + 10);
+    uint32_t offset = ReadLe32(data + 10);
     if (!ParseDib(data + 14, size - 14, nullptr, out)) return false;
     if (offset < 14 + 40 || offset > size) return false;
     size_t need = static_cast<size_t>(out.stride) * static_cast<size_t>(out.height);
@@ -239,7 +226,7 @@ bool BitmapFromDib(const SurfaceDib& dib, Bitmap32& out) {
                     index = row[x];
                     break;
                 case 16: {
-                    uint16_t p = U16(row + 2 * x);
+                    uint16_t p = ReadLe16(row + 2 * x);
                     v = ((p >> 10 & 31) * 255 / 31) << 16 | ((p >> 5 & 31) * 255 / 31) << 8 | (p & 31) * 255 / 31;
                     break;
                 }
@@ -247,7 +234,7 @@ bool BitmapFromDib(const SurfaceDib& dib, Bitmap32& out) {
                     v = row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
                     break;
                 default:
-                    v = U32(row + 4 * x) & 0x00FFFFFF;
+                    v = ReadLe32(row + 4 * x) & 0x00FFFFFF;
                     break;
             }
             if (index >= 0) {

@@ -5,11 +5,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/DebugOutput.h"
 #include "foundation/ExceptionHandle.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSystem.h"
+#include "sound/VorbisHeaderCheck.h"
 
 // The decoder's state, followed by the way back to the stream: the decoder
 // callbacks get this block as their data source.
@@ -85,6 +87,7 @@ SoundStream* NewOggSoundStream(ByteSource* source) {
 void OggSoundStream::Close() {
     if (opened_) ov_clear(&decoder_->file);
     opened_ = false;
+    undecodable_ = false;
     if (source_) source_->Close();
 }
 
@@ -95,6 +98,14 @@ int OggSoundStream::Open(const char* name) {
     } catch (const ExceptionHandle& e) {
         // A damaged entry is not played; the reason goes to the debugger.
         DebugPrintf("%s: %s\n", name, e.Message);
+        return 0;
+    }
+    // libvorbis divides by a codebook's dimension in the first ov_read: a
+    // stream whose headers do not hold up is never handed to it.
+    const std::string fault = CheckVorbisHeaders(source_);
+    if (!fault.empty()) {
+        DebugPrintf("%s: %s\n", name, fault.c_str());
+        Close();
         return 0;
     }
     decoder_->owner = this;
@@ -124,7 +135,8 @@ int OggSoundStream::Open(const char* name) {
 
 int OggSoundStream::Rewind(SoundChannel* channel) {
     SoundStream::Rewind(channel);
-    return opened_ && ov_pcm_seek(&decoder_->file, 0) == 0 ? 1 : 0;
+    // Seeking decodes too, so a stream that cannot be decoded does not go back.
+    return opened_ && !undecodable_ && ov_pcm_seek(&decoder_->file, 0) == 0 ? 1 : 0;
 }
 
 int OggSoundStream::ComputeSizes(SoundChannel* channel) {
@@ -140,7 +152,7 @@ int OggSoundStream::ComputeSizes(SoundChannel* channel) {
 }
 
 uint32_t OggSoundStream::Decode(uint8_t* destination, uint32_t n) {
-    if (!opened_) return 0;
+    if (!opened_ || undecodable_) return 0;
     uint32_t done = 0;
     int errors = 0;
     while (done < n) {
@@ -149,6 +161,13 @@ uint32_t OggSoundStream::Decode(uint8_t* destination, uint32_t n) {
         const long r = ov_read(&decoder_->file, reinterpret_cast<char*>(destination + done), static_cast<int>(want), 0,
                                2, 1, &section);
         if (r == 0) break;
+        // A link whose decoder could not be built: libvorbis leaves its books
+        // half made, and any later read or seek would decode with them (and
+        // can divide by zero), so the sound ends here for good.
+        if (r == OV_EBADLINK) {
+            undecodable_ = true;
+            break;
+        }
         if (r < 0) {
             if (++errors > kMaxDecodeErrors) break;
             continue;

@@ -26,6 +26,8 @@ private:
     uint32_t pcmLength_ = 0;
     std::unique_ptr<OggDecoderBlock> decoder_;
     bool opened_ = false;
+    // libvorbis could not build the decoder of a link: nothing more is decoded.
+    bool undecodable_ = false;
 };
 
 // A new stream with count 1 that takes over the caller's reference to the

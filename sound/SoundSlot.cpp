@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/DebugOutput.h"
+#include "foundation/LittleEndian.h"
 #include "host/AudioDevice.h"
 #include "sound/SoundSystem.h"
 
@@ -10,14 +11,6 @@ namespace {
 
 SoundSlot slots[kSoundSlotCount];
 host::AudioBuffer* duplicates[kDuplicateSlotCount];
-
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 // A failed parse gives no half result: every output is empty again.
 int ParseFailed(host::WaveFormat* format, const uint8_t** samples, uint32_t* sampleSize) {
@@ -57,25 +50,25 @@ int ParseWave(const uint8_t* data, uint32_t size, host::WaveFormat* format, cons
         return ParseFailed(format, samples, sampleSize);
     // The walk stays inside both the RIFF size and the data actually given,
     // in 64-bit offsets so that no chunk size can wrap it back.
-    uint64_t end = 8ull + Le32(data + 4);
+    uint64_t end = 8ull + ReadLe32(data + 4);
     if (end > size) end = size;
     bool wantFormat = format != nullptr;
     bool wantSamples = samples != nullptr || sampleSize != nullptr;
     uint64_t pos = 12;
     while (pos + 8 <= end) {
         const uint8_t* chunk = data + pos;
-        const uint32_t chunkSize = Le32(chunk + 4);
+        const uint32_t chunkSize = ReadLe32(chunk + 4);
         const uint64_t body = pos + 8;
         const bool fits = body + chunkSize <= end;
         if (wantFormat && std::memcmp(chunk, "fmt ", 4) == 0) {
             if (chunkSize < 14 || !fits) return ParseFailed(format, samples, sampleSize);
             const uint8_t* f = data + body;
-            format->formatTag = Le16(f);
-            format->channels = Le16(f + 2);
-            format->samplesPerSec = Le32(f + 4);
-            format->avgBytesPerSec = Le32(f + 8);
-            format->blockAlign = Le16(f + 12);
-            format->bitsPerSample = chunkSize >= 16 ? Le16(f + 14) : 0;
+            format->formatTag = ReadLe16(f);
+            format->channels = ReadLe16(f + 2);
+            format->samplesPerSec = ReadLe32(f + 4);
+            format->avgBytesPerSec = ReadLe32(f + 8);
+            format->blockAlign = ReadLe16(f + 12);
+            format->bitsPerSample = chunkSize >= 16 ? ReadLe16(f + 14) : 0;
             format->cbSize = 0;
             wantFormat = false;
             if (!wantSamples) return 1;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/Cp932.h"
+#include "foundation/DebugOutput.h"
 #include "textscript/ScriptLexer.h"
 #include "textscript/ScriptStateGroup.h"
 #include "textscript/ScriptVariable.h"
@@ -42,36 +43,46 @@ std::string ReadUpperWord(ScriptReader& reader) {
     return std::string(TokenText, n);
 }
 
-// An operand: a decimal number or a variable name. A word that begins with a
-// digit but goes on with letters has no value; it is refused.
-std::string ReadOperand(ScriptReader& reader) {
-    std::string word = ReadUpperWord(reader);
-    if (word.empty()) BadFormat(reader);
-    if (word[0] >= '0' && word[0] <= '9' && !IsDecimal(word)) BadFormat(reader);
-    return word;
+// One character of an operator, a two-byte character read whole so that its
+// second byte is not taken for the start of the right operand; the result is
+// its first byte.
+int ReadOperatorChar(ScriptReader& reader) {
+    const int c = reader.ReadCharNoComment();
+    if (c > 0 && cp932::IsLeadByte(static_cast<unsigned char>(c))) {
+        const int second = reader.ReadChar();
+        if (second == '\n' || second == 0) reader.UnreadChar(second);
+    }
+    return c;
 }
 
-// The operator of a condition. A second character that does not belong to
-// the operator is given back, so "A=3" compares A with 3 and "A>3" reads as
-// greater-than; a character that starts no operator is refused.
-char ReadOperator(ScriptReader& reader) {
-    int first = reader.ReadCharNoComment();
-    if (first != '=' && first != '<' && first != '>') BadFormat(reader);
-    int second = reader.ReadCharNoComment();
-    char op = 0;
+// The operator of a condition: two characters. After '=' the second is taken
+// whatever it is, so "=<" compares for equality and "A=3" takes the 3 as the
+// operator's second character. '>' and '<' need a second character of the
+// table; without one, and for any other operator, the condition has no
+// operator and never holds. Neither is an error, but an author rarely means
+// it, so each is told to the debug output with the file and the condition's
+// line.
+char ReadOperator(ScriptReader& reader, int line) {
+    const int first = ReadOperatorChar(reader);
     if (first == '=') {
-        if (second == '=') op = '=';
-    } else if (first == '>') {
-        if (second == '>') op = '>';
-        if (second == '=') op = ']';
-    } else {
-        if (second == '<') op = '<';
-        if (second == '=') op = '[';
-        if (second == '>') op = '!';
+        if (ReadOperatorChar(reader) != '=')
+            DebugPrintf("%s(%d): 「=」の次が「=」ではありません。「==」として読みます。\n", reader.FileName(), line);
+        return '=';
     }
-    if (op) return op;
-    reader.UnreadChar(second);
-    return static_cast<char>(first);
+    char op = 0;
+    if (first == '>' || first == '<') {
+        const int second = ReadOperatorChar(reader);
+        if (first == '>') {
+            if (second == '>') op = '>';
+            if (second == '=') op = ']';
+        } else {
+            if (second == '<') op = '<';
+            if (second == '=') op = '[';
+            if (second == '>') op = '!';
+        }
+    }
+    if (!op) DebugPrintf("%s(%d): 比較の記号が違います。この条件は成り立ちません。\n", reader.FileName(), line);
+    return op;
 }
 
 }  // namespace
@@ -115,7 +126,6 @@ int ScriptStateGroup::ReadBranchTable(std::string_view text, const char* name) {
             SkipLine();
             SkipSpace();
             rule->label = ReadUpperWord(*this);
-            if (rule->label.empty()) BadFormat(*this);
             SkipLine();
             int count = 0;
             for (;;) {
@@ -127,11 +137,12 @@ int ScriptStateGroup::ReadBranchTable(std::string_view text, const char* name) {
                 // A block holds at most 8 conditions.
                 if (count == BranchRule::kMaxConditions) BadFormat(*this);
                 BranchCondition& condition = rule->conditions[count];
-                condition.left = ReadOperand(*this);
+                const int line = Line();
+                condition.left = ReadUpperWord(*this);
                 SkipSpace();
-                condition.op = ReadOperator(*this);
+                condition.op = ReadOperator(*this, line);
                 SkipSpace();
-                condition.right = ReadOperand(*this);
+                condition.right = ReadUpperWord(*this);
                 SkipLine();
                 ++count;
             }

@@ -6,7 +6,8 @@
 
 // One comparison of a branch rule. The stored operator is one character:
 // '=' equal, '>' greater, ']' greater or equal, '<' less, '[' less or equal,
-// '!' not equal. Unused conditions have empty operands.
+// '!' not equal; 0 when the table wrote none of these, and such a condition
+// never holds. Unused conditions have empty operands.
 struct BranchCondition {
     std::string left;
     std::string right;

@@ -15,8 +15,8 @@ int ReplayMode = 0;
 
 namespace {
 
-// LeftShift, or the bit 0x40000: a pending task is asked to skip to its end.
-constexpr uint32_t kSkipHeldBits = InputBit::LeftShift | 0x40000;
+// Held bits that ask a pending task to skip to its end.
+constexpr uint32_t kSkipHeldBits = InputBit::LeftShift | InputBit::Skip;
 
 const char* TextOrEmpty(const char* text) {
     return text ? text : "";

@@ -85,7 +85,7 @@ struct Scene {
     size_t TilesCopied(size_t from) const {
         size_t pixels = 0;
         for (size_t i = from; i < frame.copies.size(); ++i) {
-            const host::FrameRect& r = frame.copies[i];
+            const host::HostRect& r = frame.copies[i];
             pixels += static_cast<size_t>(r.right - r.left) * (r.bottom - r.top);
         }
         return pixels / (32 * 8);

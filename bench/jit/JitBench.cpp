@@ -8,6 +8,7 @@
 #include "draw/jit/JitBlitter.h"
 #include "draw/raster/RasterOps.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 
 namespace {
 

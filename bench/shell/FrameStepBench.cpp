@@ -22,8 +22,6 @@ constexpr int kWidth = 800, kHeight = 600;
 // A headless program around the frame step: display, clock, window, input, task slots.
 struct World {
     World() {
-        host::SetClock(&clock);
-        host::SetDisplay(&display);
         display.clock = &clock;
         InitWindowSystem(nullptr);
         window = new MainWindow;
@@ -45,11 +43,11 @@ struct World {
         ShutdownActSlots();
         ShutdownWindowSystem();
         MainHwnd = 0;
-        host::SetDisplay(nullptr);
-        host::SetClock(nullptr);
     }
     host::HeadlessClock clock;
     host::HeadlessDisplay display;
+    host::ScopedClock scopedClock{&clock};
+    host::ScopedDisplay scopedDisplay{&display};
     MainWindow* window = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/AudioDevice.h"
+#include "host/headless/HeadlessAudioDevice.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundTesting.h"

@@ -21,24 +21,14 @@ BITMAPINFOHEADER* BmpInfoHeader(uint8_t* image, size_t size, uint32_t* pixelOffs
     if (image[0] != 0x42 || image[1] != 0x4D) return Damaged("the file does not start with BM");
     auto* file = reinterpret_cast<BITMAPFILEHEADER*>(image);
     auto* h = reinterpret_cast<BITMAPINFOHEADER*>(image + kFileHeaderSize);
-    if (h->biSize < sizeof(BITMAPINFOHEADER) || h->biSize > size - kFileHeaderSize)
-        return Damaged("the info header size is wrong");
-    const uint16_t bits = h->biBitCount;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return Damaged("the bit count is not supported");
-    if (h->biWidth <= 0 || h->biWidth > kMaxPictureSide || h->biHeight == 0 || h->biHeight < -kMaxPictureSide ||
-        h->biHeight > kMaxPictureSide)
-        return Damaged("the picture size is out of range");
-    const uint64_t tableEnd = kFileHeaderSize + uint64_t{h->biSize} + DibPaletteBytes(h);
+    DibLayout dib;
+    if (const char* fault = ParseDibHeader(h, size - kFileHeaderSize, DibColors::Packed, dib)) return Damaged(fault);
     const uint64_t offset = file->bfOffBits;
-    const uint64_t rowBytes = DibRowBytes(h->biWidth, bits);
-    const uint64_t rows = static_cast<uint64_t>(h->biHeight < 0 ? -int64_t{h->biHeight} : h->biHeight);
-    if (tableEnd > size) return Damaged("the colour table is cut off");
-    if (offset < kFileHeaderSize + h->biSize || offset > size || rowBytes * rows > size - offset)
+    if (offset < kFileHeaderSize + h->biSize || offset > size || dib.imageBytes > size - offset)
         return Damaged("the pixels lie outside the file");
-    h->biSizeImage = static_cast<uint32_t>(rowBytes * rows);
+    h->biSizeImage = static_cast<uint32_t>(dib.imageBytes);
     if (pixelOffset) *pixelOffset = static_cast<uint32_t>(offset);
-    if (stride) *stride = static_cast<uint32_t>(rowBytes);
+    if (stride) *stride = static_cast<uint32_t>(dib.stride);
     return h;
 }
 

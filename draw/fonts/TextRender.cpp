@@ -8,6 +8,7 @@
 #include "draw/fonts/TextFont.h"
 #include "draw/raster/GraphicsEnv.h"
 #include "foundation/Cp932.h"
+#include "host/TextConvert.h"
 
 namespace {
 

@@ -86,6 +86,21 @@ inline size_t DibRowBytes(int64_t width, int64_t bitCount) {
     return bytes > (uint64_t{1} << 31) ? 0 : static_cast<size_t>(bytes);
 }
 
+// The two ways the picture code counts the entries of a colour table.
+enum class DibColors {
+    // The views' (DibView::ColorCount): 1, 4 and 8 bits biClrUsed, or 2, 16,
+    // 256 when it is 0; 16 and 32 bits biClrUsed, plus the 3 masks of
+    // BI_BITFIELDS, which take the table's first places; 24 bits none.
+    View,
+    // The packed DIBs' (DibColorCount): biClrUsed when non-zero, else 2, 16
+    // or 256 for 1, 4 or 8 bits, and none otherwise.
+    Packed,
+};
+
+// Entries of the colour table of a 40-byte (or larger) header, counted one
+// of the two ways; in 64 bits, so that biClrUsed plus the masks cannot wrap.
+uint64_t DibTableEntries(const BITMAPINFOHEADER& header, DibColors reading);
+
 // Entries of the colour table: for a 40-byte (or larger) header biClrUsed when
 // non-zero, else 2, 16 or 256 for 1, 4 or 8 bits and 0 otherwise; for a core
 // header by its bit count alone. The header must be readable.
@@ -99,3 +114,28 @@ const uint8_t* DibPixels(const void* header);
 // The pixels of a packed DIB held in `size` bytes, skipping any leading 14-byte
 // blocks that start with "BM". Null when the header or the table does not fit.
 const uint8_t* PackedDibBits(const void* data, size_t size);
+
+// What a DIB header says, once checked against the bytes that hold it.
+// Offsets count from the header's first byte.
+struct DibLayout {
+    int32_t width = 0;
+    int32_t height = 0;  // rows, always positive
+    bool topDown = false;
+    uint16_t bitCount = 0;
+    uint32_t compression = 0;
+    uint64_t colorCount = 0;  // entries of the colour table, counted as asked
+    size_t tableEnd = 0;      // biSize + 4 x colorCount: where rows that follow the table start
+    size_t stride = 0;        // bytes of one row, padded to 4
+    uint64_t imageBytes = 0;  // stride x height
+};
+
+// The one reader of DIB headers: checks the BITMAPINFOHEADER (or a larger
+// one) at the start of `size` bytes. Its biSize must be at least 40 and lie
+// inside the bytes; the bit count 1, 4, 8, 16, 24 or 32; the width 1 to
+// maxSide and the height 1 to maxSide either way (negative: top-down); a
+// 1-, 4- or 8-bit picture no more colours than its bits can index; the colour
+// table, counted as `reading` says, must end inside the bytes. Null when the
+// header passes, with `out` filled; else what is wrong with it. The
+// compression and the place of the rows are for the caller to check.
+const char* ParseDibHeader(const void* data, size_t size, DibColors reading, DibLayout& out,
+                           int32_t maxSide = kMaxPictureSide);

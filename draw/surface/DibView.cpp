@@ -284,19 +284,8 @@ bool DibView::IsValidHeader(const BITMAPINFO* info) {
     return FormatIndex(h.biBitCount) >= 0;
 }
 
-uint32_t DibView::ColorCount(const BITMAPINFO* info) {
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    switch (h.biBitCount) {
-        case 1:
-        case 4:
-        case 8:
-            return h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount;
-        case 16:
-        case 32:
-            return h.biClrUsed + (h.biCompression == BI_BITFIELDS ? 3 : 0);
-        default:
-            return 0;
-    }
+uint64_t DibView::ColorCount(const BITMAPINFO* info) {
+    return DibTableEntries(info->bmiHeader, DibColors::View);
 }
 
 int32_t DibView::Height() const {
@@ -312,31 +301,26 @@ int DibView::Attach(const BITMAPINFO* info, size_t size) {
 int DibView::Attach(const BITMAPINFO* info, size_t infoSize, const void* pixels, size_t pixelSize) {
     Detach();
     if (!info || infoSize < sizeof(BITMAPINFOHEADER) || !IsValidHeader(info)) return 0;
+    DibLayout dib;
+    if (ParseDibHeader(info, infoSize, DibColors::View, dib)) return 0;
+    // The count is kept in 32 bits.
+    if (dib.colorCount > 0x10000) return 0;
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize > infoSize) return 0;
-    if (h.biWidth <= 0 || h.biWidth > kMaxPictureSide || h.biHeight == 0 || h.biHeight < -kMaxPictureSide ||
-        h.biHeight > kMaxPictureSide)
-        return 0;
-    const uint64_t colors = ColorCount(info);
-    if (colors > 0x10000) return 0;
-    const uint64_t tableEnd = uint64_t{h.biSize} + 4 * colors;
-    if (tableEnd > infoSize) return 0;
     // The bit-field masks are read at byte 40, inside a larger header or right after a 40-byte one.
     if (h.biCompression == BI_BITFIELDS && infoSize < sizeof(BITMAPINFOHEADER) + 12) return 0;
     const uint8_t* bits = static_cast<const uint8_t*>(pixels);
     if (!bits) {
-        bits = reinterpret_cast<const uint8_t*>(info) + tableEnd;
-        pixelSize = infoSize - static_cast<size_t>(tableEnd);
+        bits = reinterpret_cast<const uint8_t*>(info) + dib.tableEnd;
+        pixelSize = infoSize - dib.tableEnd;
     }
-    const size_t rowBytes = DibRowBytes(h.biWidth, h.biBitCount);
-    const int32_t rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    if (rowBytes == 0 || rowBytes * static_cast<size_t>(rows) > pixelSize) return 0;
-
+    if (dib.imageBytes > pixelSize) return 0;
+    const size_t rowBytes = dib.stride;
+    const int32_t rows = dib.height;
     // Views are read through and, for surfaces, written through: the caller
     // decides which, so the pointers are kept writable.
     header_ = const_cast<BITMAPINFO*>(info);
     pixels_ = const_cast<uint8_t*>(bits);
-    colors_ = static_cast<int32_t>(colors);
+    colors_ = static_cast<int32_t>(dib.colorCount);
     if (h.biHeight < 0) {
         topRow_ = pixels_;
         stride_ = static_cast<int32_t>(rowBytes);

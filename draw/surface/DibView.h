@@ -34,7 +34,7 @@ public:
     static bool IsValidHeader(const BITMAPINFO* info);
     // Entries of the colour table: 1, 4 and 8 bits biClrUsed or 2, 16, 256;
     // 16 and 32 bits biClrUsed, plus 3 masks with BI_BITFIELDS; 24 bits none.
-    static uint32_t ColorCount(const BITMAPINFO* info);
+    static uint64_t ColorCount(const BITMAPINFO* info);
 
     // Copies the source rectangle (null = the whole source) to (x, y) of this
     // view, converting the pixel format; both are cut to their bitmaps. 1 when

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kDefaultFace = "ＭＳ ゴシック";
 constexpr int32_t kDefaultHeight = -16;
 // Held bits that type a text without any waits.
-constexpr uint32_t kNoWaitHeld = 0x40000 | 0x80000;
+constexpr uint32_t kNoWaitHeld = InputBit::Skip | InputBit::NoWait;
 
 int* const* skipFlagSource = nullptr;
 

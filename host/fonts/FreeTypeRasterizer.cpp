@@ -4,7 +4,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
-#include <iconv.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/TextConvert.h"
+
 namespace host {
 namespace {
 
@@ -20,21 +21,6 @@ constexpr size_t kMaxFaceNameBytes = 31;
 // Sizes come from scripts and settings: an absurd one gives no face rather
 // than glyph bitmaps of gigabytes.
 constexpr int32_t kMaxPixelHeight = 4096;
-
-bool Convert(const char* to, const char* from, const std::string& in, std::string& out) {
-    out.clear();
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    std::string buffer(in.size() * 4 + 8, '\0');
-    char* inPtr = const_cast<char*>(in.data());
-    size_t inLeft = in.size();
-    char* outPtr = buffer.data();
-    size_t outLeft = buffer.size();
-    bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-    iconv_close(cd);
-    if (ok) out.assign(buffer.data(), buffer.size() - outLeft);
-    return ok;
-}
 
 // The Windows face names the game uses, in UTF-8: the alias file maps them.
 const char* const kAliasNames[] = {
@@ -110,7 +96,7 @@ struct FreeTypeRasterizer::Impl {
     // A Japanese face for a CP932 name: the alias rules first, then any.
     FcPattern* Resolve(const std::string& faceName) {
         std::string utf8;
-        if (!faceName.empty() && Convert("UTF-8", "CP932", faceName, utf8)) {
+        if (!faceName.empty() && Utf8FromCp932(faceName, utf8)) {
             if (FcPattern* font = Match(utf8, true)) return font;
         }
         return Match("", true);
@@ -327,7 +313,7 @@ std::vector<std::string> FreeTypeRasterizer::Catalogue() {
     if (!Ready()) return names;
     auto add = [&names](const std::string& utf8) {
         std::string cp932;
-        if (utf8.empty() || utf8[0] == '@' || !Convert("CP932", "UTF-8", utf8, cp932)) return false;
+        if (utf8.empty() || utf8[0] == '@' || !Cp932FromUtf8(utf8, cp932)) return false;
         if (cp932.size() > kMaxFaceNameBytes) return false;
         if (std::find(names.begin(), names.end(), cp932) == names.end()) names.push_back(cp932);
         return true;

@@ -17,6 +17,8 @@
 #include "host/Display.h"
 #include "host/MessageBoxHost.h"
 #include "host/TextConvert.h"
+#include "host/gtk/EvdevScanCode.h"
+#include "host/gtk/PressLatch.h"
 
 namespace host::gtk {
 namespace {
@@ -371,12 +373,13 @@ public:
     void PostMessage(const Message& m) override { queue_.push_back(m); }
 
     bool ReadKeyboard(uint8_t keys[256]) override {
-        std::memcpy(keys, keys_, 256);
+        keys_.Read(keys);
         return true;
     }
 
     bool ReadMouse(MouseState& out) override {
         out = mouse_;
+        buttons_.Read(out.buttons);
         mouse_.dx = mouse_.dy = mouse_.dz = 0;
         return true;
     }
@@ -520,7 +523,8 @@ private:
         bool down = e->type == GDK_KEY_PRESS;
         unsigned evdev = e->hardware_keycode >= 8 ? e->hardware_keycode - 8u : 0u;
         uint8_t scan = ScanCodeFromEvdev(evdev);
-        if (scan) keys_[scan] = down ? 0x80 : 0;
+        if (scan && down) keys_.Press(scan);
+        if (scan && !down) keys_.Release(scan);
         if (!down) return;
         // Typed characters reach the window as CP932 bytes, one message each.
         if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return;
@@ -556,7 +560,10 @@ private:
         if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return;
         int index = e->button == 1 ? 0 : e->button == 3 ? 1 : e->button == 2 ? 2 : -1;
         if (index < 0) return;
-        mouse_.buttons[index] = e->type == GDK_BUTTON_PRESS ? 0x80 : 0;
+        if (e->type == GDK_BUTTON_PRESS)
+            buttons_.Press(static_cast<size_t>(index));
+        else
+            buttons_.Release(static_cast<size_t>(index));
     }
 
     void ItemActivated(int id) {
@@ -572,8 +579,8 @@ private:
     }
 
     void ClearInput() {
-        std::memset(keys_, 0, sizeof keys_);
-        for (auto& b : mouse_.buttons) b = 0;
+        keys_.Clear();
+        buttons_.Clear();
     }
 
     GtkWidget* BuildMenu(const std::vector<MenuItem>& list, GtkWidget* top);
@@ -586,8 +593,10 @@ private:
     std::vector<std::unique_ptr<ItemData>> itemData_;
     cairo_surface_t* backing_;
     std::deque<Message> queue_;
-    uint8_t keys_[256] = {};
-    MouseState mouse_;
+    // A tap between two polls still shows as one press (see PressLatch).
+    PressLatch<256> keys_;
+    PressLatch<sizeof(MouseState::buttons)> buttons_;
+    MouseState mouse_;  // the motion since the last read; the buttons live in buttons_
     bool haveLast_ = false;
     int lastX_ = 0, lastY_ = 0;
     bool fullScreen_ = false;
@@ -598,7 +607,7 @@ private:
     bool activityPending_ = false;
     bool presented_ = false;
     timespec next_;
-    FrameRect pending_{0, 0, 0, 0};
+    HostRect pending_{0, 0, 0, 0};
 
     class Surface : public FrameSurface {
     public:
@@ -818,38 +827,37 @@ public:
     }
 };
 
-GtkDisplay* display = nullptr;
-GtkMessageBox* boxes = nullptr;
-GtkChoiceDialog* choices = nullptr;
+// The installed backend. The guards are the last members, so they put back
+// what was installed before while the objects they name still exist.
+struct Backend {
+    GtkDisplay display;
+    GtkMessageBox boxes;
+    GtkChoiceDialog choices;
+    ScopedDisplay displayGuard{&display};
+    ScopedMessageBoxHost boxesGuard{&boxes};
+    ScopedChoiceDialog choicesGuard{&choices};
+};
+
+// Not a static object: a program that ends through exit() must not tear GTK
+// down from a static destructor.
+Backend* backend = nullptr;
 
 }  // namespace
 
 bool Install(int* argc, char*** argv, std::string& error) {
     if (!gtk_init_check(argc, argv)) {
-        error = "cannot open the display (is DISPLAY set?)";
+        error = "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)";
         return false;
     }
     // F10 belongs to the program, not to the menu bar.
     g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", nullptr, nullptr);
-    display = new GtkDisplay;
-    boxes = new GtkMessageBox;
-    choices = new GtkChoiceDialog;
-    SetDisplay(display);
-    SetMessageBoxHost(boxes);
-    SetChoiceDialog(choices);
+    backend = new Backend;
     return true;
 }
 
 void Uninstall() {
-    SetDisplay(nullptr);
-    SetMessageBoxHost(nullptr);
-    SetChoiceDialog(nullptr);
-    delete choices;
-    choices = nullptr;
-    delete display;
-    delete boxes;
-    display = nullptr;
-    boxes = nullptr;
+    delete backend;
+    backend = nullptr;
 }
 
 }  // namespace host::gtk

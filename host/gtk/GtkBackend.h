@@ -6,7 +6,7 @@ namespace host::gtk {
 // Starts GTK and installs the GTK display and message boxes as the host's.
 // False (with the reason) when there is no display to open.
 bool Install(int* argc, char*** argv, std::string& error);
-// Restores the headless defaults and releases the backend.
+// Puts back what was installed before and releases the backend.
 void Uninstall();
 
 }  // namespace host::gtk

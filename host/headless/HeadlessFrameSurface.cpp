@@ -17,29 +17,29 @@ bool HeadlessFrameSurface::SetListener(FrameSurfaceListener* listener) {
 bool HeadlessFrameSurface::BeginPaint() {
     if (!paintAllowed) return false;
     painting_ = true;
-    pending_ = FrameRect{0, 0, 0, 0};
+    pending_ = HostRect{0, 0, 0, 0};
     ++paints;
     return true;
 }
 
-bool HeadlessFrameSurface::Cut(int32_t x, int32_t y, int32_t w, int32_t h, FrameRect* out) const {
-    *out = FrameRect{std::max(x, 0), std::max(y, 0), std::min(x + w, width_), std::min(y + h, height_)};
+bool HeadlessFrameSurface::Cut(int32_t x, int32_t y, int32_t w, int32_t h, HostRect* out) const {
+    *out = HostRect{std::max(x, 0), std::max(y, 0), std::min(x + w, width_), std::min(y + h, height_)};
     return out->left < out->right && out->top < out->bottom;
 }
 
-void HeadlessFrameSurface::Note(const FrameRect& r) {
+void HeadlessFrameSurface::Note(const HostRect& r) {
     copies.push_back(r);
     if (pending_.right <= pending_.left) {
         pending_ = r;
     } else {
-        pending_ = FrameRect{std::min(pending_.left, r.left), std::min(pending_.top, r.top),
-                             std::max(pending_.right, r.right), std::max(pending_.bottom, r.bottom)};
+        pending_ = HostRect{std::min(pending_.left, r.left), std::min(pending_.top, r.top),
+                            std::max(pending_.right, r.right), std::max(pending_.bottom, r.bottom)};
     }
 }
 
 void HeadlessFrameSurface::CopyPixels(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* pixels,
                                       ptrdiff_t stride) {
-    FrameRect r;
+    HostRect r;
     if (!Cut(x, y, w, h, &r)) return;
     for (int32_t row = r.top; row < r.bottom; ++row) {
         const uint8_t* src = pixels + static_cast<ptrdiff_t>(row - y) * stride + 4 * static_cast<ptrdiff_t>(r.left - x);
@@ -55,7 +55,7 @@ FramePixels HeadlessFrameSurface::Pixels() {
 }
 
 void HeadlessFrameSurface::PixelsDrawn(int32_t x, int32_t y, int32_t w, int32_t h) {
-    FrameRect r;
+    HostRect r;
     if (!Cut(x, y, w, h, &r)) return;
     ++drawnInPlace;
     Note(r);

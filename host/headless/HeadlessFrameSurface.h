@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "host/FrameSurface.h"
+#include "host/HostRect.h"
 
 namespace host {
 
@@ -31,24 +32,24 @@ public:
     uint32_t Pixel(int32_t x, int32_t y) const { return image_[static_cast<size_t>(y) * width_ + x]; }
     const std::vector<uint32_t>& Image() const { return image_; }
 
-    bool paintAllowed = true;        // BeginPaint fails when false
-    std::vector<FrameRect> copies;   // every CopyPixels and PixelsDrawn, cut to the image
-    int32_t drawnInPlace = 0;        // of those, the PixelsDrawn
-    std::vector<FrameRect> redraws;  // the union queued by each EndPaint that copied anything
-    int32_t paints = 0;              // BeginPaint calls that succeeded
+    bool paintAllowed = true;       // BeginPaint fails when false
+    std::vector<HostRect> copies;   // every CopyPixels and PixelsDrawn, cut to the image
+    int32_t drawnInPlace = 0;       // of those, the PixelsDrawn
+    std::vector<HostRect> redraws;  // the union queued by each EndPaint that copied anything
+    int32_t paints = 0;             // BeginPaint calls that succeeded
     int32_t cursorX = 0, cursorY = 0;
 
 private:
     // Cuts the rectangle to the image; false when nothing is left.
-    bool Cut(int32_t x, int32_t y, int32_t w, int32_t h, FrameRect* out) const;
+    bool Cut(int32_t x, int32_t y, int32_t w, int32_t h, HostRect* out) const;
     // Records a rectangle that reached the image for the next redraw.
-    void Note(const FrameRect& r);
+    void Note(const HostRect& r);
 
     int32_t width_;
     int32_t height_;
     std::vector<uint32_t> image_;
     FrameSurfaceListener* listener_ = nullptr;
-    FrameRect pending_{0, 0, 0, 0};
+    HostRect pending_{0, 0, 0, 0};
     bool painting_ = false;
 };
 

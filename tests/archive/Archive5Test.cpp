@@ -11,6 +11,8 @@
 #include "foundation/Archive5.h"
 #include "foundation/ByteSource.h"
 #include "foundation/DirectoryArchive.h"
+#include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 
 using testing::HasSubstr;
 using testing_support::Sjis;
@@ -256,8 +258,6 @@ TEST(Archive5, DamagedArchivesReportWhatIsWrong) {
     cases.push_back({"compressed stream cut inside",
                      archiveOf({root, {"z.bin", 1, static_cast<uint32_t>(packed.size() / 2), 3000}}, {{1, packed}}), 0,
                      "z.bin", "inflates to"});
-    cases.push_back({"not a zlib stream", archiveOf({root, {"z.bin", 1, 100, 3000}}, {{1, Pattern(100, 1)}}), 0,
-                     "z.bin", "Archive5::ReadDecode: inflate error '"});
 
     TempDir dir;
     for (const Case& c : cases) {
@@ -281,6 +281,38 @@ TEST(Archive5, DamagedArchivesReportWhatIsWrong) {
         EXPECT_THAT(m, HasSubstr(c.entry));
         EXPECT_EQ(buffer[5999], 'Q');
         EXPECT_THAT(ThrownMessage([&] { Load(a.get(), c.entry); }), HasSubstr(c.expect));
+    }
+}
+
+// zlib's own failures keep the format's text in the box; the entry and the
+// archive are named on the debug line before it.
+TEST(Archive5, InflateErrorsShowTheirOwnTextAndLogTheEntry) {
+    std::string damaged = Deflated(Pattern(3000, 9));
+    damaged[2] = static_cast<char>(0xFF);  // the first block's header: a reserved block type
+    struct Case {
+        const char* what;
+        std::string stored;
+        const char* message;
+    } cases[] = {
+        {"not a zlib stream", Pattern(100, 1), "Archive5::ReadDecode: inflate error 'incorrect header check'."},
+        {"a damaged block", damaged, "Archive5::ReadDecode: inflate error 'invalid block type'."},
+        // A stream that asks for a preset dictionary: zlib stops without a text.
+        {"a stream that needs a dictionary", std::string("\x78\xBB\0\0\0\x01", 6) + Pattern(20, 2),
+         "Archive5::ReadDecode: inflate error '?\?\?'."},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawArchive raw;
+        raw.records = {{RawArchive::Dir(" "), 1, 0, 1}, {"z.bin", 1, static_cast<uint32_t>(c.stored.size()), 3000}};
+        raw.payloads = {{1, c.stored}};
+        const std::string file = dir.File("z.saf");
+        WriteFile(file, raw.Build());
+        ArchivePtr a(OpenArchive5(file.c_str()));
+        host::CaptureDebugSink debug;
+        host::ScopedDebugSink scoped(&debug);
+        EXPECT_EQ(ThrownMessage([&] { Load(a.get(), "z.bin"); }), c.message);
+        EXPECT_EQ(debug.All(), "Archive5::ReadDecode: inflating 'z.bin' in '" + file + "'\n");
     }
 }
 

@@ -7,6 +7,8 @@
 #include "archive/ArchiveFixture.h"
 #include "archive/RawArchive.h"
 #include "foundation/ArchiveBase.h"
+#include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 
 using testing::HasSubstr;
 using testing_support::TempDir;
@@ -86,7 +88,26 @@ TEST(Archive3, ZlibEntriesAndItsOwnErrorText) {
     a->SetIndexBuffer(index.data(), index.size() * sizeof(ArchiveEntry24));
     a->ArchiveOpen(dir.File("z.saf").c_str());
     EXPECT_EQ(Load(a.get(), "z.bin"), text);
-    EXPECT_THAT(ThrownMessage([&] { Load(a.get(), "bad.bin"); }), HasSubstr("Archive3::ReadDecode: inflate error '"));
+    host::CaptureDebugSink debug;
+    host::ScopedDebugSink scoped(&debug);
+    EXPECT_EQ(ThrownMessage([&] { Load(a.get(), "bad.bin"); }),
+              "Archive3::ReadDecode: inflate error 'incorrect header check'.");
+    EXPECT_EQ(debug.All(), "Archive3::ReadDecode: inflating 'bad.bin' in '" + dir.File("z.saf") + "'\n");
+}
+
+TEST(Archive4, ZlibEntriesWithTheTextOfArchive3) {
+    TempDir dir;
+    RawArchive raw = Flat(0x0401);
+    raw.records = {{RawArchive::Dir(" "), 1, 0, 1}, {"BAD.BIN", 1, 50, 5000}};
+    raw.payloads = {{1, Pattern(50, 1)}};
+    WriteFile(dir.File("d.saf"), raw.Build());
+    RefPtr<Archive> a(NewArchive4());
+    a->ArchiveOpen(dir.File("d.saf").c_str());
+    host::CaptureDebugSink debug;
+    host::ScopedDebugSink scoped(&debug);
+    EXPECT_EQ(ThrownMessage([&] { Load(a.get(), "bad.bin"); }),
+              "Archive3::ReadDecode: inflate error 'incorrect header check'.");
+    EXPECT_EQ(debug.All(), "Archive3::ReadDecode: inflating 'bad.bin' in '" + dir.File("d.saf") + "'\n");
 }
 
 TEST(Archive4, DirectoriesWithTwelveCharacterNamesInItsOwnIndex) {

@@ -7,6 +7,7 @@
 
 #include "foundation/Archive.h"
 #include "foundation/ArchiveBase.h"
+#include "foundation/LittleEndian.h"
 
 // Writes archive files record by record, for the layouts the packer does not
 // make and for damaged archives: the header, the (scrambled) index as given,
@@ -48,10 +49,8 @@ struct RawArchive {
         if (scramble) ScrambleIndex(index.data(), index.size(), recordSize, scrambleStart);
         const uint16_t count = static_cast<uint16_t>(headerCount >= 0 ? headerCount : static_cast<int>(records.size()));
         std::string out;
-        out.push_back(static_cast<char>(version & 0xFF));
-        out.push_back(static_cast<char>(version >> 8));
-        out.push_back(static_cast<char>(count & 0xFF));
-        out.push_back(static_cast<char>(count >> 8));
+        AppendLe16(out, version);
+        AppendLe16(out, count);
         out += index;
         for (const Payload& p : payloads) {
             const size_t at = static_cast<size_t>(p.sector) * kArchiveSectorSize;

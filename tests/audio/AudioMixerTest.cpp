@@ -6,6 +6,7 @@
 
 #include "host/AudioDevice.h"
 #include "host/AudioMixer.h"
+#include "host/headless/HeadlessAudioDevice.h"
 
 using host::AudioBuffer;
 using host::AudioMixer;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
-#include "PictureFixtures.h"
 #include "draw/decode/BmpFile.h"
+#include "draw/surface/DibView.h"
 #include "draw/surface/PackedDib.h"
+#include "foundation/LittleEndian.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 
@@ -16,8 +20,8 @@ std::vector<uint8_t> MakeBmp(const fixtures::TestDib& dib) {
     file[1] = 'M';
     const uint32_t size = static_cast<uint32_t>(14 + dib.block.size());
     uint32_t offset = 14 + 40 + static_cast<uint32_t>(DibPaletteBytes(dib.block.data()));
-    std::memcpy(&file[2], &size, 4);
-    std::memcpy(&file[10], &offset, 4);
+    WriteLe32(&file[2], size);
+    WriteLe32(&file[10], offset);
     file.insert(file.end(), dib.block.begin(), dib.block.end());
     return file;
 }
@@ -88,6 +92,51 @@ TEST(DibHelpersTest, PackedDibBitsSkipsFileHeadersAndChecksTheSize) {
     // 16 bits and above: no table, whatever biClrUsed says.
     fixtures::TestDib deep = fixtures::MakeDib(24, 1, 1, {{1, 2, 3}}, std::vector<uint32_t>(3, 0));
     EXPECT_EQ(PackedDibBits(deep.block.data(), deep.block.size()), deep.block.data() + 40);
+}
+
+// A colour count near 2^32 once passed as a negative one and put the rows
+// inside the header. Every reader of a header refuses an 8- or 4-bit picture
+// with more colours than its bits can index, and counts the others right.
+TEST(DibHeaderTest, ColourCountsAreBoundedByTheBitCount) {
+    host::CaptureDebugSink sink;
+    host::ScopedDebugSink guard(&sink);
+    const uint32_t counts[] = {0, 1, 256, 257, 0x7FFFFFFF, 0xFFFFFFF6, 0xFFFFFFFF};
+    for (const int bits : {8, 4}) {
+        const uint64_t full = uint64_t{1} << bits;
+        for (const uint32_t used : counts) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, biClrUsed " << used);
+            const uint64_t entries = used == 0 ? full : used;
+            const bool sound = entries <= full;
+            // The block holds the table the header claims, up to 257 entries:
+            // a count just past the bits' reach is refused for itself, not for
+            // running past the block.
+            const size_t stored = static_cast<size_t>(std::min<uint64_t>(entries, 257));
+            fixtures::TestDib dib = fixtures::MakeDib(bits, 2, 2, {}, std::vector<uint32_t>(stored, 0));
+            reinterpret_cast<BITMAPINFOHEADER*>(dib.block.data())->biClrUsed = used;
+            const size_t rowsAt = 40 + 4 * stored;
+
+            for (const DibColors reading : {DibColors::View, DibColors::Packed}) {
+                DibLayout layout;
+                const char* fault = ParseDibHeader(dib.block.data(), dib.block.size(), reading, layout);
+                EXPECT_EQ(fault == nullptr, sound) << (fault ? fault : "");
+                if (!fault) {
+                    EXPECT_EQ(layout.colorCount, entries);
+                    EXPECT_EQ(layout.tableEnd, rowsAt);
+                }
+            }
+            DibView view;
+            EXPECT_EQ(view.Attach(dib.Info(), dib.Size()), sound ? 1 : 0);
+            if (sound) {
+                EXPECT_EQ(view.Colors(), static_cast<int32_t>(entries));
+                EXPECT_EQ(view.Pixels(), dib.block.data() + rowsAt);
+            }
+            std::vector<uint8_t> file = MakeBmp(dib);
+            WriteLe32(&file[10], static_cast<uint32_t>(14 + rowsAt));
+            sink.lines.clear();
+            EXPECT_EQ(BmpInfoHeader(file.data(), file.size(), nullptr, nullptr) != nullptr, sound);
+            EXPECT_EQ(sink.lines.empty(), sound);
+        }
+    }
 }
 
 TEST(BmpFileTest, LocatesHeaderPixelsAndStride) {

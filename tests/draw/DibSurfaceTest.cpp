@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "PictureFixtures.h"
 #include "draw/raster/RasterOps.h"
 #include "draw/surface/DibSurface.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 

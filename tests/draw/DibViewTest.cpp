@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "PictureFixtures.h"
 #include "draw/surface/DibView.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 

@@ -4,13 +4,15 @@
 
 #include <cstring>
 
-#include "PictureFixtures.h"
 #include "draw/decode/PngDecoder.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
 #include "host/DebugSink.h"
 #include "host/MessageBoxHost.h"
+#include "host/headless/CaptureDebugSink.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "support/TestText.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 

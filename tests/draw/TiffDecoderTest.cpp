@@ -3,9 +3,10 @@
 
 #include <cstring>
 
-#include "PictureFixtures.h"
 #include "draw/decode/TiffDecoder.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
+#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "foundation/ArgTokenizer.h"
 #include "foundation/ProgramExit.h"
 #include "host/MessageBoxHost.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "support/TestText.h"
 
 using testing_support::TempDir;

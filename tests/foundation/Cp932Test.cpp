@@ -72,14 +72,3 @@ TEST(Cp932, BoundedFormatCutsAtBoundary) {
     EXPECT_FALSE(cp932::FormatBounded(buf, sizeof buf, "%d", 12345));
     EXPECT_EQ(std::string(buf), "1234");
 }
-
-TEST(Cp932, Utf8RoundTrip) {
-    const std::string utf8 = reinterpret_cast<const char*>(u8"ｱｲｳ 全角～①");  // half-width kana and Windows extensions
-    std::string sjis;
-    ASSERT_TRUE(cp932::FromUtf8(utf8, sjis));
-    std::string back;
-    ASSERT_TRUE(cp932::ToUtf8(sjis, back));
-    EXPECT_EQ(back, utf8);
-    std::string bad;
-    EXPECT_FALSE(cp932::ToUtf8(std::string("a\x82", 2), bad));
-}

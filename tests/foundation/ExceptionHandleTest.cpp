@@ -7,6 +7,8 @@
 #include "foundation/ExceptionHandle.h"
 #include "host/DebugSink.h"
 #include "host/MessageBoxHost.h"
+#include "host/headless/CaptureDebugSink.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "support/TestText.h"
 
 TEST(ExceptionHandle, DefaultRecordIsAllZero) {

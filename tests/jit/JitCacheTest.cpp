@@ -7,6 +7,7 @@
 #include "draw/jit/NullBlitter.h"
 #include "draw/raster/GraphicsEnv.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 #include "jit/JitTestUtil.h"
 
 using namespace jittest;

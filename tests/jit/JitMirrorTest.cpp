@@ -4,6 +4,7 @@
 
 #include "draw/jit/JitBlitter.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 #include "jit/JitTestUtil.h"
 
 using namespace jittest;

@@ -2,6 +2,7 @@
 
 #include "host/MessageBoxHost.h"
 #include "host/headless/HeadlessDisplay.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "platform/DirectDrawManager.h"
 #include "platform/Window.h"
 

@@ -2,38 +2,61 @@
 
 #include "host/MenuDescription.h"
 #include "host/headless/HeadlessDisplay.h"
+#include "main/state/MenuCommand.h"
 
 TEST(MenuDescription, TheShippedMenuHoldsEveryCommand) {
     host::MenuDescription menu;
     std::string error;
     ASSERT_TRUE(host::LoadMenuDescription("../../bin/resources/menu.txt", menu, error)) << error;
-    EXPECT_EQ(menu.menuId, 110);
-    EXPECT_EQ(menu.acceleratorId, 128);
+    EXPECT_EQ(menu.menuId, MainMenuId);
+    EXPECT_EQ(menu.acceleratorId, MainAcceleratorsId);
     ASSERT_EQ(menu.bar.size(), 3u);
     std::vector<const host::MenuItem*> commands;
     host::CollectCommands(menu.bar, commands);
     std::vector<int> ids;
     for (auto* c : commands) ids.push_back(c->id);
-    std::vector<int> expected = {40004, 40005, 40006, 40007, 40008, 40009, 40017, 40018, 40019, 40020, 40021, 40022,
-                                 40023, 40024, 40025, 40027, 40028, 40029, 40030, 40000, 40003, 40010, 40011, 40013};
+    std::vector<int> expected = {CommandDrawSpeedNormal,
+                                 CommandDrawSpeed2,
+                                 CommandDrawSpeed4,
+                                 CommandDrawSpeed8,
+                                 CommandDrawSpeed16,
+                                 CommandDrawSpeedAuto,
+                                 CommandMessageWaitSlow,
+                                 CommandMessageWaitNormal,
+                                 CommandMessageWaitFast,
+                                 CommandMessageWaitFastest,
+                                 CommandMessageSkipOff,
+                                 CommandMessageSkipSlow,
+                                 CommandMessageSkipNormal,
+                                 CommandMessageSkipFast,
+                                 CommandMessageSkipFastest,
+                                 CommandSoundSettings,
+                                 CommandSystemSettings,
+                                 CommandHeroName,
+                                 CommandManual,
+                                 CommandExit,
+                                 CommandReturnToTitle,
+                                 CommandSave,
+                                 CommandLoad,
+                                 CommandShowVariables};
     EXPECT_EQ(ids, expected);
     EXPECT_TRUE(commands[0]->radio);
     EXPECT_FALSE(commands[15]->radio);
     ASSERT_EQ(menu.accelerators.size(), 3u);
     EXPECT_EQ(menu.accelerators[0].keyName, "F10");
-    EXPECT_EQ(menu.accelerators[0].id, 40002);
+    EXPECT_EQ(menu.accelerators[0].id, CommandMenuKey);
     EXPECT_TRUE(menu.accelerators[1].alt);
     EXPECT_EQ(menu.accelerators[1].keyName, "Return");
     EXPECT_TRUE(menu.accelerators[2].ctrl);
-    EXPECT_EQ(menu.accelerators[2].id, 40012);
+    EXPECT_EQ(menu.accelerators[2].id, CommandStepBack);
 
     host::HeadlessDisplay d;
     host::WindowParams wp;
     wp.menu = &menu;
     host::WindowId w = d.CreateWindow(wp);
-    EXPECT_EQ(d.MenuItemCaption(w, 40000), "終了(&X)");
+    EXPECT_EQ(d.MenuItemCaption(w, CommandExit), "終了(&X)");
     d.RemoveTopMenu(w, 2);
-    EXPECT_EQ(d.MenuItemCaption(w, 40013), "");
+    EXPECT_EQ(d.MenuItemCaption(w, CommandShowVariables), "");
     EXPECT_EQ(d.topLevel.size(), 2u);
 }
 
@@ -56,13 +79,4 @@ TEST(MenuDescription, FaultsNameTheLine) {
         EXPECT_FALSE(host::ParseMenuDescription(c.text, m, error)) << c.text;
         EXPECT_NE(error.find(c.fault), std::string::npos) << error;
     }
-}
-
-TEST(ScanCodes, EvdevCodesMapToDirectInput) {
-    struct Case {
-        unsigned evdev;
-        uint8_t scan;
-    } cases[] = {{1, 0x01},   {28, 0x1C},  {57, 0x39},  {88, 0x58},  {96, 0x9C}, {103, 0xC8},
-                 {108, 0xD0}, {105, 0xCB}, {106, 0xCD}, {111, 0xD3}, {0, 0},     {250, 0}};
-    for (const auto& c : cases) EXPECT_EQ(host::ScanCodeFromEvdev(c.evdev), c.scan) << c.evdev;
 }

@@ -1,31 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "draw/surface/DibSurface.h"
 #include "draw/surface/DibView.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
+#include "foundation/LittleEndian.h"
 #include "host/MessageBoxHost.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "platform/SurfaceTable.h"
 #include "support/TestText.h"
 
 namespace {
 
-void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-
 // A packed DIB: header, colour table, bottom-up rows padded to 4 bytes.
 std::vector<uint8_t> MakeDib(int w, int h, int bpp, const std::vector<uint8_t>& rowsBottomUp, int colours = 0) {
     int stride = ((w * bpp + 31) / 32) * 4;
     std::vector<uint8_t> v(40 + static_cast<size_t>(colours) * 4 + static_cast<size_t>(stride) * h, 0);
-    Put32(v, 0, 40);
-    Put32(v, 4, static_cast<uint32_t>(w));
-    Put32(v, 8, static_cast<uint32_t>(h));
+    WriteLe32(&v[0], 40);
+    WriteLe32(&v[4], static_cast<uint32_t>(w));
+    WriteLe32(&v[8], static_cast<uint32_t>(h));
     v[12] = 1;
     v[14] = static_cast<uint8_t>(bpp);
-    Put32(v, 32, static_cast<uint32_t>(colours));
+    WriteLe32(&v[32], static_cast<uint32_t>(colours));
     for (int i = 0; i < colours; ++i) {
         v[40 + 4 * i] = static_cast<uint8_t>(i);          // blue
         v[40 + 4 * i + 1] = static_cast<uint8_t>(i + 1);  // green
@@ -41,8 +40,8 @@ std::vector<uint8_t> MakeBmp(const std::vector<uint8_t>& dib, int colours) {
     std::vector<uint8_t> v(14 + dib.size(), 0);
     v[0] = 'B';
     v[1] = 'M';
-    Put32(v, 2, static_cast<uint32_t>(14 + dib.size()));
-    Put32(v, 10, static_cast<uint32_t>(14 + 40 + colours * 4));
+    WriteLe32(&v[2], static_cast<uint32_t>(14 + dib.size()));
+    WriteLe32(&v[10], static_cast<uint32_t>(14 + 40 + colours * 4));
     std::copy(dib.begin(), dib.end(), v.begin() + 14);
     return v;
 }
@@ -123,7 +122,7 @@ TEST(SurfaceTable, DamagedPicturesAreRefused) {
     SurfaceDib view;
     EXPECT_FALSE(ParseDib(dib.data(), dib.size() - 1, nullptr, view)) << "rows cut short";
     auto bad = dib;
-    Put32(bad, 4, 0);
+    WriteLe32(&bad[4], 0);
     EXPECT_FALSE(ParseDib(bad.data(), bad.size(), nullptr, view)) << "no width";
     bad = dib;
     bad[14] = 7;
@@ -133,6 +132,36 @@ TEST(SurfaceTable, DamagedPicturesAreRefused) {
     EXPECT_TRUE(ParseBmpFile(bmp.data(), bmp.size(), view));
     bmp[0] = 'X';
     EXPECT_FALSE(ParseBmpFile(bmp.data(), bmp.size(), view));
+}
+
+// biClrUsed is an unsigned count: one near 2^32 once passed as a negative
+// number, and the rows of a picture that claimed 0xFFFFFFFF colours started
+// at byte 36, inside the header. No more colours than the bits can index.
+TEST(SurfaceTable, ColourCountsAreBoundedByTheBitCount) {
+    const uint32_t counts[] = {0, 1, 256, 257, 0x7FFFFFFF, 0xFFFFFFF6, 0xFFFFFFFF};
+    for (const int bpp : {8, 4}) {
+        const int full = 1 << bpp;
+        for (const uint32_t used : counts) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, biClrUsed " << used);
+            const bool sound = used <= static_cast<uint32_t>(full);
+            // The block holds the table the header claims, up to 257 entries:
+            // a count just past the bits' reach is refused for itself, not
+            // for running past the block.
+            const int entries = used == 0 ? full : static_cast<int>(std::min<uint32_t>(used, 257));
+            auto dib = MakeDib(2, 2, bpp, {}, entries);
+            WriteLe32(&dib[32], used);
+            SurfaceDib view;
+            EXPECT_EQ(ParseDib(dib.data(), dib.size(), nullptr, view), sound);
+            auto bmp = MakeBmp(dib, entries);
+            SurfaceDib file;
+            EXPECT_EQ(ParseBmpFile(bmp.data(), bmp.size(), file), sound);
+            if (sound) {
+                EXPECT_EQ(view.colourCount, entries);
+                EXPECT_EQ(view.bits, dib.data() + 40 + 4 * entries);
+                EXPECT_EQ(file.colourCount, entries);
+            }
+        }
+    }
 }
 
 TEST(SurfaceTable, RestoreFillsLostSurfacesAgain) {

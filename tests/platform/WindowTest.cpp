@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/headless/HeadlessDisplay.h"
+#include "main/state/MenuCommand.h"
 #include "platform/DirectDrawManager.h"
 #include "platform/Window.h"
 
@@ -76,7 +77,7 @@ TEST_F(WindowTest, ToggleWithoutADisplayDeviceDoesNothing) {
 
 TEST_F(WindowTest, FullScreenMenuBarFollowsThePointerAtTheTop) {
     host::MenuDescription menu;
-    menu.menuId = 110;
+    menu.menuId = MainMenuId;
     auto* w = new MainWindow;
     host::WindowId id = w->Create(nullptr, "t", {}, &menu, 0);
     w->menu = true;

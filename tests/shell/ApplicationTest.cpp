@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "ShellFixture.h"
+#include "draw/raster/GraphicsEnv.h"
 #include "foundation/ACT.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
@@ -18,14 +19,17 @@
 #include "host/ProgramDirectory.h"
 #include "host/SingleInstance.h"
 #include "host/headless/HeadlessDisplay.h"
+#include "host/headless/ScriptedChoiceDialog.h"
 #include "main/Application.h"
 #include "main/ShellFrameStep.h"
 #include "main/ShellSeams.h"
 #include "main/WinMain.h"
 #include "main/state/DataSources.h"
 #include "main/state/GameSettings.h"
+#include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
 #include "platform/DirectDrawManager.h"
+#include "render16/PixelTables16.h"
 #include "support/TestText.h"
 #include "tools/saf/SafWriter.h"
 
@@ -48,7 +52,6 @@ protected:
         ASSERT_EQ(mkdir(dir.File("resources").c_str(), 0755), 0);
         WriteFile(dir.File("resources/menu.txt"), menu);
         host::SetProgramDirectory(dir.path());
-        host::SetClock(&clock);
         display.clock = &clock;
         GetShellSeams() = ShellSeams();
         PendingScriptRequest = QuitRequested = 0;
@@ -61,7 +64,6 @@ protected:
     void TearDown() override {
         GetShellSeams() = ShellSeams();
         host::SetProgramDirectory("");
-        host::SetClock(nullptr);
         ASSERT_EQ(chdir(oldCwd.c_str()), 0);
     }
     std::string Ini() { return ReadFile(dir.File("orvella.ini")); }
@@ -69,6 +71,7 @@ protected:
     TempDir dir;
     std::string oldCwd;
     host::HeadlessClock clock{5000};
+    host::ScopedClock scopedClock{&clock};
 };
 
 }  // namespace
@@ -103,14 +106,18 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
         display.ClientSize(w, cw, ch);
         EXPECT_EQ(cw, 800);
         EXPECT_EQ(ch, 600);
-        EXPECT_EQ(display.CheckedMenuItem(w, 40004, 40009), 40005) << "3 became 2";
-        EXPECT_EQ(FrameSkipReload, 1);
-        EXPECT_EQ(display.CheckedMenuItem(w, 40017, 40020), 40020);
-        EXPECT_EQ(display.CheckedMenuItem(w, 40021, 40025), 40025);
-        EXPECT_EQ(display.MenuItemCaption(w, 40013), "") << "no debug menu without -D";
+        EXPECT_EQ(SkipFrame, 3) << "kept as read";
+        EXPECT_EQ(display.CheckedMenuItem(w, CommandDrawSpeedNormal, CommandDrawSpeedAuto), CommandDrawSpeedNormal)
+            << "no item for 3: every frame's";
+        EXPECT_EQ(FrameSkipReload, 2) << "a repaint every 3rd frame";
+        EXPECT_EQ(display.CheckedMenuItem(w, CommandMessageWaitSlow, CommandMessageWaitFastest),
+                  CommandMessageWaitFastest);
+        EXPECT_EQ(display.CheckedMenuItem(w, CommandMessageSkipOff, CommandMessageSkipFastest),
+                  CommandMessageSkipFastest);
+        EXPECT_EQ(display.MenuItemCaption(w, CommandShowVariables), "") << "no debug menu without -D";
         EXPECT_EQ(display.topLevel.size(), 2u);
-        EXPECT_FALSE(display.IsMenuItemEnabled(w, 40003)) << "grayed until a scenario runs";
-        EXPECT_TRUE(display.IsMenuItemEnabled(w, 40027));
+        EXPECT_FALSE(display.IsMenuItemEnabled(w, CommandReturnToTitle)) << "grayed until a scenario runs";
+        EXPECT_TRUE(display.IsMenuItemEnabled(w, CommandSoundSettings));
         EXPECT_EQ(SoundFlag, 0) << "Options work like the command line";
         EXPECT_EQ(DisplayDevice->windowed, 1);
         return 0;
@@ -118,13 +125,26 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
     EXPECT_EQ(WinMain("orvella"), 0);
     // The client area is centred on the 1280 x 1024 desktop.
     EXPECT_EQ(display.windowRect.left, 240 - 2);
-    EXPECT_NE(Ini().find("SkipFrame=2\r\n"), std::string::npos);
+    EXPECT_NE(Ini().find("SkipFrame=3\r\n"), std::string::npos) << "written back as read";
     SoundFlag = 1;
+}
+
+// The drawing speed's radio item and the start-up reload value of each SkipFrame.
+TEST(DrawingSpeed, MenuItemAndReloadOfEachValue) {
+    struct Case {
+        int skipFrame, item, reload;
+    } cases[] = {{0, CommandDrawSpeedAuto, 1},   {1, CommandDrawSpeedNormal, 0},   {2, CommandDrawSpeed2, 1},
+                 {3, CommandDrawSpeedNormal, 2}, {4, CommandDrawSpeed4, 3},        {8, CommandDrawSpeed8, 7},
+                 {16, CommandDrawSpeed16, 15},   {100, CommandDrawSpeedNormal, 99}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SkipFrameMenuItem(c.skipFrame), c.item) << c.skipFrame;
+        EXPECT_EQ(FrameSkipReloadFor(c.skipFrame), c.reload) << c.skipFrame;
+    }
 }
 
 TEST_F(ProgramTest, DebugSwitchKeepsTheDebugMenu) {
     GetShellSeams().runScenario = [&](const char*, int) -> int {
-        EXPECT_EQ(display.MenuItemCaption(MainHwnd, 40013), "変数表示");
+        EXPECT_EQ(display.MenuItemCaption(MainHwnd, CommandShowVariables), "変数表示");
         return 0;
     };
     EXPECT_EQ(WinMain("orvella -D"), 0);
@@ -140,7 +160,7 @@ TEST_F(ProgramTest, ConfirmedCloseEndsInOrderAndADeclinedOneLeavesNothing) {
         EXPECT_TRUE(display.queue.empty()) << "no quit message posted";
         FrameStep();
         ++frames;
-        display.Post(host::MsgCommand, 40000);  // the menu's exit asks the same
+        display.Post(host::MsgCommand, CommandExit);  // the menu's exit asks the same
         FrameStep();
         ADD_FAILURE() << "the confirmed close did not end the frame";
         return 0;
@@ -249,32 +269,33 @@ TEST_F(ProgramTest, MenuCommands) {
         };
         struct Speed {
             int id, skip, reload;
-        } speeds[] = {{40005, 2, 1}, {40006, 4, 3}, {40007, 8, 7}, {40008, 16, 15}, {40009, 0, 0}, {40004, 1, 0}};
+        } speeds[] = {{CommandDrawSpeed2, 2, 1},    {CommandDrawSpeed4, 4, 3},    {CommandDrawSpeed8, 8, 7},
+                      {CommandDrawSpeed16, 16, 15}, {CommandDrawSpeedAuto, 0, 0}, {CommandDrawSpeedNormal, 1, 0}};
         for (const auto& s : speeds) {
             command(s.id);
             EXPECT_EQ(SkipFrame, s.skip) << s.id;
-            EXPECT_EQ(display.CheckedMenuItem(w, 40004, 40009), s.id);
+            EXPECT_EQ(display.CheckedMenuItem(w, CommandDrawSpeedNormal, CommandDrawSpeedAuto), s.id);
         }
-        command(40009);
+        command(CommandDrawSpeedAuto);
         EXPECT_EQ(FrameSkipReload, 0) << "automatic: the next repaint is measured";
-        command(40004);
-        for (int id = 40017; id <= 40020; ++id) {
+        command(CommandDrawSpeedNormal);
+        for (int id = CommandMessageWaitSlow; id <= CommandMessageWaitFastest; ++id) {
             command(id);
-            EXPECT_EQ(GetMessageWait(), 40020 - id);
+            EXPECT_EQ(GetMessageWait(), CommandMessageWaitFastest - id);
         }
         const int skips[] = {0, 4, 3, 2, 1};
-        for (int id = 40021; id <= 40025; ++id) {
+        for (int id = CommandMessageSkipOff; id <= CommandMessageSkipFastest; ++id) {
             command(id);
-            EXPECT_EQ(GetMessageSkip(), skips[id - 40021]);
-            EXPECT_EQ(display.CheckedMenuItem(w, 40021, 40025), id);
+            EXPECT_EQ(GetMessageSkip(), skips[id - CommandMessageSkipOff]);
+            EXPECT_EQ(display.CheckedMenuItem(w, CommandMessageSkipOff, CommandMessageSkipFastest), id);
         }
-        display.Post(host::MsgCommand, 40003);
+        display.Post(host::MsgCommand, CommandReturnToTitle);
         EXPECT_THROW(FrameStep(), ScriptException) << "return to the title at the next frame";
         boxes.answers = {host::answer::No};
-        command(40012);
+        command(CommandStepBack);
         EXPECT_EQ(PendingScriptRequest, 0) << "Ctrl+Z answered No does nothing";
         boxes.answers = {host::answer::Yes};
-        display.Post(host::MsgCommand, 40012);
+        display.Post(host::MsgCommand, CommandStepBack);
         try {
             FrameStep();
             FrameStep();
@@ -282,14 +303,14 @@ TEST_F(ProgramTest, MenuCommands) {
         } catch (const ScriptException& e) {
             EXPECT_EQ(e.kind, StepBack);
         }
-        command(40002);  // F10 does nothing
-        command(40001);  // Alt+Enter: full screen and the menu bar goes
+        command(CommandMenuKey);           // F10 does nothing
+        command(CommandToggleScreenMode);  // Alt+Enter: full screen and the menu bar goes
         EXPECT_EQ(DisplayDevice->windowed, 0);
         EXPECT_FALSE(display.IsMenuBarVisible(w));
-        command(40001);
+        command(CommandToggleScreenMode);
         EXPECT_EQ(DisplayDevice->windowed, 1);
         EXPECT_TRUE(display.IsMenuBarVisible(w));
-        command(40001);
+        command(CommandToggleScreenMode);
         display.Post(host::MsgChar, 'x', 5);
         FrameStep();
         EXPECT_EQ(InputState.TypedChar, 'x');
@@ -373,6 +394,19 @@ TEST_F(ProgramTest, SelDriverAsksForTheDisplayDriver) {
     EXPECT_EQ(choices.shown.size(), 1u) << "asked only with the switch";
 }
 
+TEST_F(ProgramTest, TheMmxSwitchTurnsOffOnlyThe16BitKernels) {
+    GetShellSeams().initPixelTables = DefaultShellSeams().initPixelTables;
+    GetShellSeams().runScenario = [](const char*, int) { return 0; };
+    const KernelForm form = GraphicsEnv::Instance()->Form();
+    EXPECT_EQ(WinMain("orvella -M"), 0);
+    EXPECT_EQ(MmxEnabled, 0);
+    EXPECT_EQ(GraphicsEnv::Instance()->Form(), form) << "the 32-bit kernels keep their form";
+    NoMmx = 0;  // a new process starts without it
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(MmxPresent, CpuHasMmx());
+    EXPECT_EQ(MmxEnabled, MmxPresent);
+}
+
 namespace {
 
 host::HeadlessDisplay* EmptyWindowDisplay = nullptr;
@@ -380,7 +414,7 @@ host::HeadlessDisplay* EmptyWindowDisplay = nullptr;
 // In the empty window: Ctrl+Z after the first frame, F12 held from the third on.
 int StepBackThenF12(ACT*, unsigned message, uintptr_t, uintptr_t) {
     if (!EmptyWindowDisplay || message != static_cast<unsigned>(ActMessage::Tick)) return static_cast<int>(message);
-    if (EmptyWindowDisplay->frames == 1) EmptyWindowDisplay->Post(host::MsgCommand, 40012);
+    if (EmptyWindowDisplay->frames == 1) EmptyWindowDisplay->Post(host::MsgCommand, CommandStepBack);
     if (EmptyWindowDisplay->frames >= 3) EmptyWindowDisplay->SetKey(0x58, true);
     return 1;
 }
@@ -397,7 +431,7 @@ TEST_F(ProgramTest, ARequestWithoutAScenarioIsDropped) {
     bool logoEnded = false;
     GetShellSeams().showBrandLogo = [&] {
         boxes.answers = {host::answer::Yes, host::answer::Yes};
-        display.Post(host::MsgCommand, 40012);
+        display.Post(host::MsgCommand, CommandStepBack);
         FrameStep();
         logoEnded = true;
     };

@@ -2,6 +2,7 @@
 #include "foundation/ExceptionHandle.h"
 #include "foundation/ScriptException.h"
 #include "foundation/Waits.h"
+#include "main/state/MenuCommand.h"
 #include "main/state/ShellHelpers.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(ShellTest, FrameStepRunsItsStepsInOrder) {
         seen.push_back("repaint");
         return true;
     };
-    display.Post(host::MsgCommand, 40002);  // a message, dispatched before anything else
+    display.Post(host::MsgCommand, CommandMenuKey);  // a message, dispatched before anything else
     FrameStep();
     order = nullptr;
     std::vector<std::string> expected = {"slot0", "slot1", "scene", "slot2", "repaint"};
@@ -66,9 +67,20 @@ TEST_F(ShellTest, RequestsBecomeScriptExceptions) {
     PendingScriptRequest = 0;
 }
 
-TEST_F(ShellTest, QuitMessageAndConfirmedCloseEndInTheOrderlyQuit) {
+TEST_F(ShellTest, QuitMessageEndsThePumpingAndIsNotActedOn) {
+    int scenes = 0;
+    GetFrameHooks().updateScene = [&] { ++scenes; };
     display.Post(host::MsgQuit);
-    EXPECT_EQ(QuitType([] { FrameStep(); }), 1) << "a quit message from the queue is acted on";
+    display.Post(host::MsgPaint);
+    EXPECT_EQ(QuitType([] { FrameStep(); }), -1) << "no quit";
+    EXPECT_EQ(scenes, 1) << "the frame goes on";
+    ASSERT_EQ(display.queue.size(), 1u) << "the message after it waits for the next pass";
+    EXPECT_EQ(display.queue[0].code, host::MsgPaint);
+    FrameStep();
+    EXPECT_TRUE(display.queue.empty());
+}
+
+TEST_F(ShellTest, ConfirmedCloseEndsInTheOrderlyQuit) {
     QuitRequested = 1;
     display.Post(host::MsgPaint);
     EXPECT_EQ(QuitType([] { FrameStep(); }), 1);
@@ -162,9 +174,12 @@ TEST_F(ShellTest, SkipTypingFlagClearsWhenTheSkipKeysAreLetGo) {
     SkipFlagPointer = &flag;
     FrameStep();
     EXPECT_EQ(flag, 1) << "no key produces the skip bits, so the flag stays";
-    InputState.Held = 0x40000;  // as if a key had given it
-    FrameStep();
-    EXPECT_EQ(flag, 0);
+    for (uint32_t held : {InputBit::Skip, InputBit::NoWait}) {
+        flag = 1;
+        InputState.Held = held;  // as if a key had given it
+        FrameStep();
+        EXPECT_EQ(flag, 0) << held;
+    }
     SkipFlagPointer = nullptr;
 }
 
@@ -241,13 +256,12 @@ TEST_F(ShellTest, WaitClickWaitsUntilEverythingIsLetGo) {
 
 TEST(Stopwatch, ElapsedAcrossTheClockWrap) {
     host::HeadlessClock clock(0xFFFFFFF0u);
-    host::SetClock(&clock);
+    host::ScopedClock scopedClock(&clock);
     Stopwatch w;
     w.Start();
     clock.Advance(0x20);
     EXPECT_EQ(w.HasElapsed(0x20), 1);
     EXPECT_EQ(w.HasElapsed(0x21), 0);
-    host::SetClock(nullptr);
 }
 
 TEST(ShellHelpers, MoveRectToKeepsTheSize) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/ArgTokenizer.h"
 #include "main/CommandLine.h"
@@ -64,8 +66,8 @@ TEST(Settings, ValuesAndTheirRules) {
         {"SkipFrame=-2", [] { return int(SkipFrame); }, 1},
         {"SkipFrame=0", [] { return int(SkipFrame); }, 0},
         {"SkipFrame=8", [] { return int(SkipFrame); }, 8},
-        {"SkipFrame=3", [] { return int(SkipFrame); }, 2},
-        {"SkipFrame=100", [] { return int(SkipFrame); }, 16},
+        {"SkipFrame=3", [] { return int(SkipFrame); }, 3},
+        {"SkipFrame=100", [] { return int(SkipFrame); }, 100},
         {"RefreshRate=-60", [] { return int(RefreshRate); }, 0},
         {"SoundFreq=2", [] { return int(SoundFreq); }, 2},
         {"SoundPriority=-1", [] { return int(SoundPriority); }, 0},
@@ -136,6 +138,20 @@ TEST(Settings, WriteBackHoldsEveryKeyButOptionsInOrder) {
     EXPECT_EQ(text.find("Options"), std::string::npos);
 }
 
+TEST(Settings, SkipFrameIsWrittenBackAsRead) {
+    struct Case {
+        const char* read;
+        const char* written;
+    } cases[] = {{"3", "3"}, {"100", "100"}, {"0", "0"}, {"16", "16"}, {"-2", "1"}};
+    for (const Case& c : cases) {
+        host::IniFile ini = Ini(std::string("SkipFrame=") + c.read + "\r\n");
+        ReadSettings(ini);
+        WriteSettings(ini, 1);
+        EXPECT_EQ(ini.Get("ORVELLA", "SkipFrame", "?"), c.written) << c.read;
+    }
+    SkipFrame = 1;
+}
+
 TEST(Switches, Table) {
     struct Case {
         const char* line;
@@ -188,13 +204,27 @@ TEST(Switches, OptionsAreAppendedWholeAndArgumentFilesRead) {
 }
 
 TEST(Switches, JoinedArgumentsComeBackAsTheyWere) {
-    const char* argv[] = {"/opt/my games/orvella", "-W", "a \"quoted\" word", ""};
-    std::string line = JoinArguments(4, const_cast<char**>(argv));
-    ArgTokenizer t(line.c_str());
-    for (const char* expected : argv) {
-        const char* a = t.Next();
-        ASSERT_NE(a, nullptr);
-        EXPECT_STREQ(a, expected);
+    // "ソ" and "表" end in the byte of a backslash.
+    const std::vector<std::vector<std::string>> cases = {
+        {"/opt/my games/orvella", "-W", "a \"quoted\" word", ""},
+        {"x\\ y", "a\\"},
+        {"a\\", "\"b", "c\\\\"},
+        {"a\\\"b", "\\\"", "\"\\"},
+        {"a b\\", "tab\there\\\\", " ", "\" \""},
+        {"ソ", "-W", "表\"x", "a ソ", "表 \"表\"", "ソ\\"},
+        {"", "", "\"\"", "-S", ""},
+    };
+    for (const auto& args : cases) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        const std::string line = JoinArguments(static_cast<int>(argv.size()), argv.data());
+        SCOPED_TRACE(line);
+        ArgTokenizer t(line.c_str());
+        for (const std::string& expected : args) {
+            const char* a = t.Next();
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a, expected);
+        }
+        EXPECT_EQ(t.Next(), nullptr);
     }
-    EXPECT_EQ(t.Next(), nullptr);
 }

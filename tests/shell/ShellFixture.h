@@ -10,7 +10,9 @@
 #include "host/Clock.h"
 #include "host/DebugSink.h"
 #include "host/MessageBoxHost.h"
+#include "host/headless/CaptureDebugSink.h"
 #include "host/headless/HeadlessDisplay.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "main/ShellFrameStep.h"
 #include "main/state/GameSettings.h"
 #include "main/state/ShellState.h"
@@ -33,7 +35,6 @@ struct HeadlessHosts {
 class ShellTest : public ::testing::Test, protected HeadlessHosts {
 protected:
     void SetUp() override {
-        host::SetClock(&clock);
         display.clock = &clock;
         display.frameStepMs = 16;
         InitWindowSystem(nullptr);
@@ -60,10 +61,10 @@ protected:
         GetFrameHooks() = FrameHooks();
         ShutdownWindowSystem();
         MainHwnd = 0;
-        host::SetClock(nullptr);
     }
 
     host::HeadlessClock clock{1000};
+    host::ScopedClock scopedClock{&clock};
     ScopedFrameStepHandler step{ShellFrameStep};
     MainWindow* window = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "XClose.h"
+#include "foundation/LittleEndian.h"
 #include "support/TestText.h"
 #include "tools/saf/SafWriter.h"
 
@@ -37,26 +38,19 @@ std::string Shell(const std::string& command) {
 
 // A short PCM wave (16-bit stereo, 44100 Hz) for the two interface sounds.
 std::string TinyWave() {
-    auto u32 = [](std::string& s, uint32_t v) {
-        for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
-    };
-    auto u16 = [](std::string& s, uint16_t v) {
-        s += static_cast<char>(v);
-        s += static_cast<char>(v >> 8);
-    };
     const uint32_t dataBytes = 64;
     std::string w = "RIFF";
-    u32(w, 36 + dataBytes);
+    AppendLe32(w, 36 + dataBytes);
     w += "WAVEfmt ";
-    u32(w, 16);
-    u16(w, 1);
-    u16(w, 2);
-    u32(w, 44100);
-    u32(w, 44100 * 4);
-    u16(w, 4);
-    u16(w, 16);
+    AppendLe32(w, 16);
+    AppendLe16(w, 1);
+    AppendLe16(w, 2);
+    AppendLe32(w, 44100);
+    AppendLe32(w, 44100 * 4);
+    AppendLe16(w, 4);
+    AppendLe16(w, 16);
     w += "data";
-    u32(w, dataBytes);
+    AppendLe32(w, dataBytes);
     w += std::string(dataBytes, '\0');
     return w;
 }
@@ -211,18 +205,35 @@ protected:
 }  // namespace
 
 TEST_F(ProgramWindowTest, F12EndsTheProgramWithCodeZero) {
-    Start();
-    std::string w = FindWindow("^Orvella$");
-    ASSERT_FALSE(w.empty()) << ReadFile(dir.File("run.log"));
-    CheckWindow(w);
-    Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Held for a while, as a hand does: the program reads the keyboard state once a frame.
-    Shell("xdotool keydown F12");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    Shell("xdotool keyup F12");
-    EXPECT_EQ(WaitExit(), 0) << ReadFile(dir.File("run.log"));
-    CheckSettingsWritten();
+    struct Case {
+        const char* name;
+        const char* keys;
+    } cases[] = {
+        // The press and the release come within one frame, between two reads of the keyboard.
+        {"tapped", "xdotool key F12"},
+        {"held for a while, as a hand does", "xdotool keydown F12; sleep 0.4; xdotool keyup F12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(dir.File("bin/orvella.ini").c_str());
+        Start();
+        std::string w = FindWindow("^Orvella$");
+        ASSERT_FALSE(w.empty()) << ReadFile(dir.File("run.log"));
+        CheckWindow(w);
+        Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Shell(c.keys);
+        const int code = WaitExit();
+        EXPECT_EQ(code, 0) << ReadFile(dir.File("run.log"));
+        if (code < 0) {
+            // Still running: the next case needs the display to itself.
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+            continue;
+        }
+        CheckSettingsWritten();
+    }
 }
 
 TEST_F(ProgramWindowTest, ConfirmedCloseEndsTheProgramWithCodeZero) {

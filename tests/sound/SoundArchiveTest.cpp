@@ -32,11 +32,7 @@ TEST_F(SoundTest, StreamsPlayFromArchiveEntries) {
         ASSERT_EQ(PlayStream(source, "bgm/song.ogg", 0, 0, 4096, 0, 0), 0);
         // A second stream on the same source reads its own entry meanwhile.
         ASSERT_EQ(PlayStream(source, "bgm/song.ogg", 1, 0, 4096, -10000, 0), 1);
-        std::vector<int16_t> out;
-        for (int pass = 0; pass < 12 && IsChannelPlaying(0); ++pass) {
-            const auto part = PullAndService(kSegmentFrames);
-            out.insert(out.end(), part.begin(), part.end());
-        }
+        const std::vector<int16_t> out = PlayOut(0, 12);
         EXPECT_EQ(IsChannelPlaying(0), 0);
         ASSERT_GE(out.size(), decoded.size());
         for (size_t i = 0; i < decoded.size(); ++i) ASSERT_EQ(out[i], decoded[i]) << i;

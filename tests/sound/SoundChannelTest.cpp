@@ -97,11 +97,7 @@ TEST_F(SoundTest, OutputAtFullVolumeEqualsTheDecodedSamplesThenSilence) {
         const std::vector<int16_t> decoded = DecodeFile(path);
         ASSERT_EQ(decoded.size(), FramesFor(segments) * 2u);
         ASSERT_EQ(PlayStream(nullptr, path.c_str(), -1, 0, 4096, 0, 0), 0);
-        std::vector<int16_t> out;
-        for (int pass = 0; pass < 16 && IsChannelPlaying(0); ++pass) {
-            const auto part = PullAndService(kSegmentFrames);
-            out.insert(out.end(), part.begin(), part.end());
-        }
+        const std::vector<int16_t> out = PlayOut(0, 16);
         EXPECT_EQ(IsChannelPlaying(0), 0);
         ASSERT_GE(out.size(), decoded.size());
         for (size_t i = 0; i < decoded.size(); ++i) ASSERT_EQ(out[i], decoded[i]) << i;
@@ -251,7 +247,7 @@ TEST_F(SoundTest, VolumeAndPanReachTheOutput) {
 
 TEST_F(SoundTest, AFadeLowersTheVolumeEveryTenthOfASecondThenStops) {
     host::HeadlessClock clock(1000);
-    host::SetClock(&clock);
+    host::ScopedClock scopedClock(&clock);
     ASSERT_EQ(Start(Params()), 0);
     const std::string path = WriteOgg("f.ogg", 2, kRate, FramesFor(20));
     ASSERT_EQ(PlayStream(nullptr, path.c_str(), 0, 1, 4096, 0, 0), 0);
@@ -280,7 +276,6 @@ TEST_F(SoundTest, AFadeLowersTheVolumeEveryTenthOfASecondThenStops) {
     clock.Advance(100);
     SoundServicePass();
     EXPECT_EQ(GetChannelState(0), 0);
-    host::SetClock(nullptr);
 }
 
 TEST_F(SoundTest, AnEmptySoundDoesNotPlay) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host/headless/HeadlessAudioDevice.h"
 #include "tools/soundgen/SoundGen.h"
 
 namespace sound_test {
@@ -64,6 +65,15 @@ std::string SoundTest::WriteOgg(const std::string& name, int channels, uint32_t 
 std::vector<int16_t> SoundTest::PullAndService(size_t frames) {
     auto out = device_->Pull(frames);
     SoundServicePass();
+    return out;
+}
+
+std::vector<int16_t> SoundTest::PlayOut(int channel, int maxPasses) {
+    std::vector<int16_t> out;
+    for (int pass = 0; pass < maxPasses && IsChannelPlaying(channel); ++pass) {
+        const auto part = PullAndService(kSegmentFrames);
+        out.insert(out.end(), part.begin(), part.end());
+    }
     return out;
 }
 

@@ -10,6 +10,9 @@
 #include "host/AudioDevice.h"
 #include "host/DebugSink.h"
 #include "host/MessageBoxHost.h"
+#include "host/headless/CaptureDebugSink.h"
+#include "host/headless/HeadlessAudioDevice.h"
+#include "host/headless/ScriptedMessageBox.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundTesting.h"
@@ -37,6 +40,9 @@ protected:
     std::string WriteOgg(const std::string& name, int channels, uint32_t rate, uint32_t frames);
     // Pulls frames of output, then runs one service pass.
     std::vector<int16_t> PullAndService(size_t frames);
+    // A segment's worth of PullAndService at a time while the channel plays,
+    // at most maxPasses times: all that was pulled.
+    std::vector<int16_t> PlayOut(int channel, int maxPasses);
 
     std::shared_ptr<host::HeadlessAudioDevice> device_;
     std::unique_ptr<host::ScopedAudioDeviceFactory> factory_;

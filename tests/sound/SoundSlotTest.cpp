@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "SoundFixture.h"
+#include "foundation/LittleEndian.h"
 #include "sound/SoundSlot.h"
 #include "tools/soundgen/SoundGen.h"
 
@@ -17,8 +18,8 @@ const uint8_t* Bytes(const std::string& s) {
 }
 
 std::string Le32(uint32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    std::string s;
+    AppendLe32(s, v);
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SoundFixture.h"
+#include "host/headless/HeadlessAudioDevice.h"
 #include "sound/DirectMusicPlayer.h"
 
 using namespace sound_test;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "foundation/Cp932.h"
+#include "host/TextConvert.h"
 
 namespace testing_support {
 
@@ -16,7 +16,7 @@ std::string Sjis(std::u8string_view utf8) {
 
 std::string SjisFromUtf8Bytes(std::string_view utf8) {
     std::string out;
-    if (!cp932::FromUtf8(utf8, out)) throw std::runtime_error("text has no CP932 form");
+    if (!host::Cp932FromUtf8(utf8, out)) throw std::runtime_error("text has no CP932 form");
     return out;
 }
 

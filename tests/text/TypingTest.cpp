@@ -40,10 +40,8 @@ protected:
     void SetUp() override {
         GlyphCache::Instance().Clear();
         InputState = InputStateWords{};
-        host::SetClock(&clock);
     }
     void TearDown() override {
-        host::SetClock(nullptr);
         InputState = InputStateWords{};
         SetTypingSkipFlagSource(nullptr);
     }
@@ -51,6 +49,7 @@ protected:
     FakeRasterizer fake;
     host::ScopedFontRasterizer scoped{&fake};
     host::HeadlessClock clock{1000};
+    host::ScopedClock scopedClock{&clock};
     int frames = 0;
     ScopedFrameStepHandler step{[this] {
         ++frames;
@@ -112,9 +111,11 @@ TEST_F(TypingTest, WaitFlagOffTypesAtOnce) {
 }
 
 TEST_F(TypingTest, HeldKeysAndTheSkipFlagTypeAtOnce) {
-    InputState.Held = 0x40000;
-    writer.DrawString(nullptr, 0xFFFFFFFF, 100, "ab", nullptr, 0);
-    EXPECT_EQ(frames, 0);
+    for (uint32_t held : {InputBit::Skip, InputBit::NoWait}) {
+        InputState.Held = held;
+        writer.DrawString(nullptr, 0xFFFFFFFF, 100, "ab", nullptr, 0);
+        EXPECT_EQ(frames, 0) << held;
+    }
     InputState.Held = 0;
     int skip = 1;
     int* skipPointer = &skip;
@@ -127,7 +128,7 @@ TEST_F(TypingTest, HeldKeysAndTheSkipFlagTypeAtOnce) {
 }
 
 TEST_F(TypingTest, AClickShortensTheWait) {
-    InputState.Pressed = 0x4000;
+    InputState.Pressed = InputBit::MouseLeft;
     writer.DrawString(nullptr, 0xFFFFFFFF, 100, "ab", nullptr, 0);
     EXPECT_EQ(frames, 0);
 }

@@ -30,13 +30,11 @@ protected:
     void SetUp() override {
         InitActSlots();
         InputState = InputStateWords{};
-        host::SetClock(&clock);
         GlyphCache::Instance().Clear();
         freeActs = CountFreeActs();
     }
     void TearDown() override {
         EXPECT_EQ(CountFreeActs(), freeActs) << "every task back in the pool";
-        host::SetClock(nullptr);
         InputState = InputStateWords{};
         SetClickWaitHooks(ClickWaitHooks{});
         ShutdownActSlots();
@@ -45,6 +43,7 @@ protected:
     FakeRasterizer fake;
     host::ScopedFontRasterizer scoped{&fake};
     host::HeadlessClock clock{5000};
+    host::ScopedClock scopedClock{&clock};
     int freeActs = 0;
 };
 
@@ -130,13 +129,13 @@ TEST_F(ClickWaitTest, CursorAnimatesUntilAClick) {
     clock.Advance(100);
     task->Update();
     EXPECT_EQ(cursor->Sprite().Bounds().left, 80);
-    InputState.Pressed = 0x4000;
+    InputState.Pressed = InputBit::MouseLeft;
     task->Update();
     EXPECT_EQ(task->result, 2);
     task->Update();
     EXPECT_EQ(task->result, ACT::kFinished);
     EXPECT_FALSE(cursor->IsShown());
-    EXPECT_EQ(ResultBits(task.get()), 0x4000u);
+    EXPECT_EQ(ResultBits(task.get()), InputBit::MouseLeft);
     task.reset();
     EXPECT_EQ(Children(*parent), 1) << "the cursor goes with the task";
 }
@@ -144,7 +143,7 @@ TEST_F(ClickWaitTest, CursorAnimatesUntilAClick) {
 TEST_F(ClickWaitTest, AutoAdvanceWhileHeld) {
     layer->autoDelay = 500;
     ActPtr task(layer->CreateClickWaitTask(0, -1));
-    InputState.Held = 0x8000;
+    InputState.Held = InputBit::MouseRight;
     task->Update();
     EXPECT_EQ(task->result, 1);
     InputState.Held = 0;
@@ -158,8 +157,8 @@ TEST_F(ClickWaitTest, AutoAdvanceWhileHeld) {
 
 TEST_F(ClickWaitTest, WithoutAutoDelayTheRightButtonDoesNotAdvance) {
     ActPtr task(layer->CreateClickWaitTask(0, -1));
-    InputState.Pressed = 0x8000;
-    InputState.Held = 0x8000;
+    InputState.Pressed = InputBit::MouseRight;
+    InputState.Held = InputBit::MouseRight;
     task->Update();
     EXPECT_EQ(task->result, 0);
     EXPECT_EQ(ResultBits(task.get()), 0u);
@@ -178,7 +177,7 @@ TEST_F(ClickWaitTest, EndsWhenTheVoiceStops) {
     task->Update();
     EXPECT_EQ(task->result, 0);
     voicePlaying = false;
-    InputState.Pressed = 0x10;
+    InputState.Pressed = InputBit::Ok;
     task->Update();
     EXPECT_EQ(task->result, 2);
     EXPECT_EQ(ResultBits(task.get()), 0u);
@@ -190,9 +189,9 @@ TEST_F(ClickWaitTest, RunClickWaitRunsFramesAndGivesTheTaskBack) {
     int frames = 0;
     {
         ScopedFrameStepHandler step([&] {
-            if (++frames == 3) InputState.Pressed = 0x10;
+            if (++frames == 3) InputState.Pressed = InputBit::Ok;
         });
-        EXPECT_EQ(layer->RunClickWait(0, -1), 0x10u);
+        EXPECT_EQ(layer->RunClickWait(0, -1), InputBit::Ok);
     }
     EXPECT_EQ(frames, 4) << "the click's frame, then one to finish";
     EXPECT_EQ(Children(*parent), 1);

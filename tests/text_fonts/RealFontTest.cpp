@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "draw/display/RootWindowObject.h"
 #include "draw/fonts/GlyphCache.h"
 #include "draw/fonts/TextFont.h"
 #include "draw/fonts/TextRender.h"
 #include "draw/raster/GraphicsEnv.h"
 #include "draw/surface/DibSurface.h"
+#include "draw/text/TextLayer.h"
 #include "host/FontList.h"
 #include "host/fonts/FreeTypeRasterizer.h"
+#include "host/headless/HeadlessFrameSurface.h"
 
 namespace {
 
@@ -168,6 +171,59 @@ TEST_F(RealFontTest, AntialiasedLineThroughTheWorkSurface) {
         }
     EXPECT_GT(partial, 0) << "smoothed edges";
     EXPECT_GT(full, 0) << "solid strokes";
+}
+
+// One line typed through a text layer in the window view: kanji, kana, half-
+// width katakana and ASCII from the IPA fonts that the alias file maps the
+// game's face names to. Every character's cell of the frame has ink, and
+// nothing is drawn away from the line.
+TEST_F(RealFontTest, TypedLineReachesEveryCellOfTheFrame) {
+    constexpr int kSize = 24, kLeft = 40, kTop = 50;
+    constexpr uint32_t kBackground = 0xFF000000;
+    host::HeadlessFrameSurface frame(400, 120);
+    RootWindowObject root;
+    ASSERT_EQ(root.View().Attach(&frame), 1);
+    root.View().SetBackgroundColor(kBackground);
+    auto* layer = new TextLayer(320, 40);
+    root.AddChild(layer);
+    layer->SetPosition(kLeft, kTop);
+    layer->SetFont(kSize, 4, "ＭＳ ゴシック");
+    ASSERT_EQ(Fonts().ResolvedFamily("ＭＳ ゴシック"), "IPAGothic");
+
+    struct Cell {
+        const char* text;
+        int width;
+    } cells[] = {{"漢", kSize},    {"字", kSize},    {"か", kSize},    {"な", kSize},    {"カ", kSize},   {"ナ", kSize},
+                 {"ｶ", kSize / 2}, {"ﾀ", kSize / 2}, {"ﾅ", kSize / 2}, {"A", kSize / 2}, {"g", kSize / 2}};
+    std::string line;
+    int width = 0;
+    for (const Cell& c : cells) {
+        line += c.text;
+        width += c.width;
+    }
+    layer->DrawString(nullptr, 0xFFFFFFFF, 0, line.c_str(), nullptr, 0);
+    ASSERT_EQ(layer->style.x, width) << "the real advances";
+    ASSERT_EQ(root.View().RenderFrame(nullptr, 0), 1);
+
+    // Bright pixels: the text is white; its shadow is dark like the background.
+    auto ink = [&](int x, int y) { return (frame.Pixel(x, y) & 0xFF) > 0x80; };
+    int x0 = kLeft;
+    for (const Cell& c : cells) {
+        int count = 0;
+        // The neighbour on the left may reach 2 pixels in with its bold stroke and shadow.
+        for (int y = kTop; y < kTop + kSize; ++y)
+            for (int x = x0 + 2; x < x0 + c.width; ++x) count += ink(x, y);
+        EXPECT_GT(count, 0) << c.text << " at x " << x0;
+        x0 += c.width;
+    }
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const bool nearLine = x >= kLeft && x < kLeft + width + 3 && y >= kTop && y < kTop + kSize + 3;
+            if (!nearLine) {
+                ASSERT_EQ(frame.Pixel(x, y), kBackground) << "drawn at " << x << "," << y;
+            }
+        }
+    root.Close();
 }
 
 }  // namespace

@@ -130,43 +130,94 @@ TEST_F(BranchTableTest, RulesAreTriedInFileOrder) {
 }
 
 TEST_F(BranchTableTest, Operators) {
+    // The condition on line 23 of the table, with A = 1, 2, 3 in turn.
+    const std::string kEqualNotDoubled = "iv.txt(23): 「=」の次が「=」ではありません。「==」として読みます。\n";
+    const std::string kNoOperator = "iv.txt(23): 比較の記号が違います。この条件は成り立ちません。\n";
     struct Case {
-        const char* written;
+        const char* condition;
         char stored;
-        bool lessHolds, equalHolds, greaterHolds;  // A = 1, 2, 3 against 2
+        const char* right;
+        bool holdsAt1, holdsAt2, holdsAt3;
+        const std::string& debugLine;
     } cases[] = {
-        {"==", '=', false, true, false},
-        {">>", '>', false, false, true},
-        {">=", ']', false, true, true},
-        {"<<", '<', true, false, false},
-        {"<=", '[', true, true, false},
-        {"<>", '!', true, false, true},
-        // Without a blank after a one-character operator the operand is not eaten.
-        {"=", '=', false, true, false},
-        {">", '>', false, false, true},
-        {"<", '<', true, false, false},
+        {"A == 2", '=', "2", false, true, false, ""},
+        {"A >> 2", '>', "2", false, false, true, ""},
+        {"A >= 2", ']', "2", false, true, true, ""},
+        {"A << 2", '<', "2", true, false, false, ""},
+        {"A <= 2", '[', "2", true, true, false, ""},
+        {"A <> 2", '!', "2", true, false, true, ""},
+        {"A<=2", '[', "2", true, true, false, ""},
+        // After "=" the next character is the operator's second, whatever it is.
+        {"A =< 2", '=', "2", false, true, false, kEqualNotDoubled},
+        {"A => 2", '=', "2", false, true, false, kEqualNotDoubled},
+        {"A = 2", '=', "2", false, true, false, kEqualNotDoubled},
+        {"A=2", '=', "", false, false, false, kEqualNotDoubled},      // A against an empty operand, 0
+        {"A =＝ 2", '=', "2", false, true, false, kEqualNotDoubled},  // a two-byte second character
+        // Anything else leaves the condition without an operator: it never holds.
+        {"A > 2", 0, "2", false, false, false, kNoOperator},
+        {"A < 2", 0, "2", false, false, false, kNoOperator},
+        {"A>2", 0, "", false, false, false, kNoOperator},
+        {"A >< 2", 0, "2", false, false, false, kNoOperator},
+        {"A != 2", 0, "", false, false, false, kNoOperator},
+        {"A 2", 0, "", false, false, false, kNoOperator},
+        {"A", 0, "", false, false, false, kNoOperator},
     };
     for (const Case& c : cases) {
-        for (const char* gap : {" ", ""}) {
-            SCOPED_TRACE(std::string(c.written) + (*gap ? " with blanks" : " without blanks"));
-            ScriptStateGroup g;
-            std::string condition = std::string("A") + gap + c.written + gap + "2\r\n";
-            ExactText exact(Table("#0\r\nyes\r\n" + condition));
-            g.ReadBranchTable(exact.view(), "iv.txt");
-            auto* rule = static_cast<BranchRule*>(g.branchRules.At(0));
-            ASSERT_EQ(rule->conditionCount, 1);
-            EXPECT_EQ(rule->conditions[0].op, c.stored);
-            EXPECT_EQ(rule->conditions[0].right, "2");
-            bool holds[3];
-            for (int a = 1; a <= 3; ++a) {
-                ScriptVariables.SetNumber("A", a);
-                holds[a - 1] = rule->conditions[0].Holds();
-            }
-            EXPECT_EQ(holds[0], c.lessHolds);
-            EXPECT_EQ(holds[1], c.equalHolds);
-            EXPECT_EQ(holds[2], c.greaterHolds);
+        SCOPED_TRACE(c.condition);
+        debug.lines.clear();
+        ScriptStateGroup g;
+        ExactText exact(Table("#0\r\nyes\r\n" + std::string(c.condition) + "\r\n"));
+        g.ReadBranchTable(exact.view(), "iv.txt");
+        ASSERT_EQ(g.branchRules.count, 1);
+        auto* rule = static_cast<BranchRule*>(g.branchRules.At(0));
+        ASSERT_EQ(rule->conditionCount, 1);
+        EXPECT_EQ(rule->conditions[0].left, "A");
+        EXPECT_EQ(rule->conditions[0].op, c.stored);
+        EXPECT_EQ(rule->conditions[0].right, c.right);
+        const bool expected[3] = {c.holdsAt1, c.holdsAt2, c.holdsAt3};
+        for (int a = 1; a <= 3; ++a) {
+            ScriptVariables.SetNumber("A", a);
+            EXPECT_EQ(rule->conditions[0].Holds(), expected[a - 1]) << "A = " << a;
         }
+        EXPECT_EQ(debug.All(), c.debugLine);
     }
+}
+
+// Conditions that look wrong still load with the meaning the reader gives
+// them; only the block structure and the table's limits are format errors.
+TEST_F(BranchTableTest, OddConditionsLoad) {
+    struct Case {
+        const char* name;
+        std::string rules;
+        const char* left;
+        const char* right;
+        char op;
+    } cases[] = {
+        {"operand that begins with a digit", "#0\r\nL\r\nA == 12B\r\n", "A", "12B", '='},
+        {"left operand that begins with a digit", "#0\r\nL\r\n3X == 1\r\n", "3X", "1", '='},
+        {"empty right operand", "#0\r\nL\r\nA == // none\r\n", "A", "", '='},
+        {"empty right operand at the end", "#0\r\nL\r\nA ==", "A", "", '='},
+        {"empty left operand", "#0\r\nL\r\n== 1\r\n", "", "1", '='},
+        // The label line is missing: the reader takes the next line for it.
+        {"block without label", "#0\r\n#1\r\nL\r\n", "L", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptStateGroup g;
+        ExactText exact(Table(c.rules));
+        g.ReadBranchTable(exact.view(), "iv.txt");
+        ASSERT_EQ(g.branchRules.count, 1);
+        auto* rule = static_cast<BranchRule*>(g.branchRules.At(0));
+        ASSERT_EQ(rule->conditionCount, 1);
+        EXPECT_EQ(rule->conditions[0].left, c.left);
+        EXPECT_EQ(rule->conditions[0].right, c.right);
+        EXPECT_EQ(rule->conditions[0].op, c.op);
+    }
+    // A number operand is read digit by digit, whatever follows: 12B is 12 * 10 + ('B' - '0').
+    ExactText exact(Table("#0\r\nL\r\nA == 12B\r\n"));
+    group.ReadBranchTable(exact.view(), "iv.txt");
+    ScriptVariables.SetNumber("A", 138);
+    EXPECT_TRUE(static_cast<BranchRule*>(group.branchRules.At(0))->conditions[0].Holds());
 }
 
 TEST_F(BranchTableTest, FormatErrorsNameTheLine) {
@@ -180,13 +231,6 @@ TEST_F(BranchTableTest, FormatErrorsNameTheLine) {
     } cases[] = {
         {"block without #", Table("\r\nlabel\r\n"), 22, "書式が違います"},
         {"nine conditions", Table("#0\r\nL\r\n" + nine), 31, "書式が違います"},
-        {"operator that is none", Table("#0\r\nL\r\nA != 1\r\n"), 23, "書式が違います"},
-        {"missing operator", Table("#0\r\nL\r\nA\r\n"), 24, "書式が違います"},
-        {"missing right operand", Table("#0\r\nL\r\nA ==\r\n#1\r\n"), 24, "書式が違います"},
-        {"operand that is no number", Table("#0\r\nL\r\nA == 12B\r\n"), 23, "書式が違います"},
-        {"left operand that is no number", Table("#0\r\nL\r\n3X == 1\r\n"), 23, "書式が違います"},
-        {"equal sign eats no operand", Table("#0\r\nL\r\nA =>3\r\n"), 23, "書式が違います"},
-        {"block without label", Table("#0\r\n#1\r\nL\r\n"), 22, "書式が違います"},
         {"fewer than 20 default lines", "a\r\nb\r\n", 3, "書式が違います"},
         {"overlong rest of a default line", std::string(2000, 'x'), 1, "文字列が長すぎます。(1023 バイトまで)"},
     };

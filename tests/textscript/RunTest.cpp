@@ -343,7 +343,12 @@ TEST_F(RunTest, PendingTaskIsDrivenToItsEnd) {
         uint32_t held;
         int skips;
     } cases[] = {
-        {"nothing held", 0, 0}, {"shift held", 0x10000, 2}, {"bit 0x40000", 0x40000, 2}, {"right shift", 0x20000, 0}};
+        {"nothing held", 0, 0},
+        {"shift held", InputBit::LeftShift, 2},
+        {"skip held", InputBit::Skip, 2},
+        {"right shift", InputBit::RightShift, 0},
+        {"no wait held", InputBit::NoWait, 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int freeBefore = CountFreeActs();

@@ -11,6 +11,7 @@
 #include "foundation/ExceptionHandle.h"
 #include "foundation/Random.h"
 #include "host/DebugSink.h"
+#include "host/headless/CaptureDebugSink.h"
 #include "support/ScriptText.h"
 #include "support/TestText.h"
 #include "textscript/ScriptStateGroup.h"

@@ -10,6 +10,8 @@
 #include "foundation/Archive.h"
 #include "foundation/Archive5.h"
 #include "foundation/Cp932.h"
+#include "foundation/LittleEndian.h"
+#include "host/TextConvert.h"
 
 namespace saf {
 
@@ -40,11 +42,6 @@ std::vector<std::string_view> SplitSlash(std::string_view path) {
     return parts;
 }
 
-void PutU16(std::string& out, size_t at, uint16_t v) {
-    out[at] = static_cast<char>(v & 0xFF);
-    out[at + 1] = static_cast<char>(v >> 8);
-}
-
 std::string Deflate(const std::string& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
@@ -56,7 +53,7 @@ std::string Deflate(const std::string& data) {
 }
 
 std::string Shown(std::string_view cp932Text) {
-    return cp932::ToUtf8(cp932Text);
+    return host::Utf8FromCp932(cp932Text);
 }
 
 }  // namespace
@@ -161,8 +158,8 @@ std::string SafWriter::Build() const {
 
     std::string out(static_cast<size_t>(sector) * kArchiveSectorSize, '\0');
     if (out.size() < indexEnd) out.resize(indexEnd);
-    PutU16(out, 0, kArchive5Version);
-    PutU16(out, 2, static_cast<uint16_t>(records.size()));
+    WriteLe16(out.data(), kArchive5Version);
+    WriteLe16(out.data() + 2, static_cast<uint16_t>(records.size()));
     std::vector<ArchiveEntry32> index(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const Record& r = records[i];

@@ -13,6 +13,7 @@
 #include "foundation/Archive.h"
 #include "foundation/Cp932.h"
 #include "foundation/ExceptionHandle.h"
+#include "host/TextConvert.h"
 #include "tools/saf/SafWriter.h"
 
 namespace {
@@ -43,9 +44,9 @@ std::string ReadWholeFile(const std::string& path) {
 // already is CP932.
 std::string DiskNameToCp932(const std::string& name, const std::string& shownPath) {
     std::string out;
-    if (cp932::FromUtf8(name, out)) return out;
+    if (host::Cp932FromUtf8(name, out)) return out;
     std::string check;
-    if (cp932::ToUtf8(name, check)) return name;
+    if (host::Utf8FromCp932(name, check)) return name;
     throw saf::PackError("cannot pack '" + shownPath + "': its name has no CP932 form");
 }
 
@@ -115,7 +116,7 @@ void ListDirectory(const ArchiveEntry32* index, int32_t count, uint32_t first, u
             name[0] = static_cast<char>(name[0] & ~kArchiveDirectoryBit);
             ListDirectory(index, count, e.FirstSector, e.UnpackedSize, prefix + name + "/", visited);
         } else {
-            std::printf("%s\n", cp932::ToUtf8(prefix + name).c_str());
+            std::printf("%s\n", host::Utf8FromCp932(prefix + name).c_str());
         }
     }
 }
@@ -134,7 +135,8 @@ int List(const char* path) {
 
 int Extract(const char* path, const char* entryUtf8) {
     std::string entry;
-    if (!cp932::FromUtf8(entryUtf8, entry)) throw saf::PackError(std::string("'") + entryUtf8 + "' has no CP932 form");
+    if (!host::Cp932FromUtf8(entryUtf8, entry))
+        throw saf::PackError(std::string("'") + entryUtf8 + "' has no CP932 form");
     Archive* archive = OpenArchive5(path);
     ArchiveScope scope{archive};
     // An empty entry exists but has nothing to write; the loader refuses it.
@@ -162,7 +164,7 @@ int main(int argc, char** argv) {
         if (command == "extract" && argc == 4) return Extract(argv[2], argv[3]);
         return Usage();
     } catch (const ExceptionHandle& e) {
-        std::fprintf(stderr, "saf: %s\n", cp932::ToUtf8(e.Message).c_str());
+        std::fprintf(stderr, "saf: %s\n", host::Utf8FromCp932(e.Message).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "saf: %s\n", e.what());
     }

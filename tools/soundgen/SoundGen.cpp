@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "foundation/LittleEndian.h"
+
 namespace soundgen {
 
 int16_t ToneSample(uint32_t frame, int channel, uint32_t rate, double hz) {
@@ -102,28 +104,15 @@ std::string MakeOggVorbis(int channels, uint32_t rate, uint32_t frames, double h
     return EncodeOggVorbis(channels, rate, Tone(channels, rate, frames, hz), quality);
 }
 
-namespace {
-
-void Put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
-}  // namespace
-
 std::string FmtChunk(uint16_t channels, uint32_t rate, uint16_t bits) {
     std::string s;
     const uint16_t align = static_cast<uint16_t>(channels * (bits / 8));
-    Put16(s, 1);
-    Put16(s, channels);
-    Put32(s, rate);
-    Put32(s, rate * align);
-    Put16(s, align);
-    Put16(s, bits);
+    AppendLe16(s, 1);
+    AppendLe16(s, channels);
+    AppendLe32(s, rate);
+    AppendLe32(s, rate * align);
+    AppendLe16(s, align);
+    AppendLe16(s, bits);
     return s;
 }
 
@@ -131,12 +120,12 @@ std::string RiffWave(const std::vector<std::pair<std::string, std::string>>& chu
     std::string body = "WAVE";
     for (const auto& [id, data] : chunks) {
         body += id.substr(0, 4);
-        Put32(body, static_cast<uint32_t>(data.size()));
+        AppendLe32(body, static_cast<uint32_t>(data.size()));
         body += data;
         if (data.size() & 1) body += '\0';
     }
     std::string out = "RIFF";
-    Put32(out, static_cast<uint32_t>(body.size()));
+    AppendLe32(out, static_cast<uint32_t>(body.size()));
     return out + body;
 }
 
@@ -148,7 +137,7 @@ std::string MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t f
             if (bits == 8)
                 data += static_cast<char>((v >> 8) + 128);
             else
-                Put16(data, static_cast<uint16_t>(v));
+                AppendLe16(data, static_cast<uint16_t>(v));
         }
     }
     return RiffWave({{"fmt ", FmtChunk(channels, rate, bits)}, {"data", data}});

@@ -1,19 +1,13 @@
-#include "draw/raster/RasterKernels.h"
-
+// The MMX forms of the hot kernels, two pixels (or one in 16-bit lanes) at a
+// time through the lanes of PixelMath.
 #include <cstring>
 
 #include "draw/raster/PixelMath.h"
+#include "draw/raster/RasterKernels.h"
 
 using namespace pixel;
 
 namespace kernels {
-
-void FillPlain(const Rows& r, uint32_t color) {
-    for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = DstRow(r, y);
-        for (int32_t x = 0; x < r.width; ++x) d[x] = color;
-    }
-}
 
 void FillMmx(const Rows& r, uint32_t color) {
     const __m64 pair = _mm_set1_pi32(static_cast<int>(color));
@@ -32,11 +26,6 @@ void FillMmx(const Rows& r, uint32_t color) {
         for (; n > 0; --n) *d++ = color;
     }
     _mm_empty();
-}
-
-void CopyPlain(const Rows& r) {
-    const size_t bytes = static_cast<size_t>(r.width) * 4;
-    for (int32_t y = 0; y < r.height; ++y) std::memmove(DstRow(r, y), SrcRow(r, y), bytes);
 }
 
 void CopyMmx(const Rows& r) {
@@ -61,14 +50,6 @@ void CopyMmx(const Rows& r) {
     _mm_empty();
 }
 
-void BlendNormalPlain(const Rows& r, uint32_t w) {
-    for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = DstRow(r, y);
-        const uint32_t* s = SrcRow(r, y);
-        for (int32_t x = 0; x < r.width; ++x) d[x] = Mix(d[x], s[x], w);
-    }
-}
-
 void BlendNormalMmx(const Rows& r, uint32_t w) {
     const __m64 lanes = Lanes(static_cast<uint64_t>(w) * 0x0000000100010001ull);
     for (int32_t y = 0; y < r.height; ++y) {
@@ -76,15 +57,6 @@ void BlendNormalMmx(const Rows& r, uint32_t w) {
         MmxRow(DstRow(r, y), r.width, [&](__m64 d, int32_t x) { return MixLanes(d, Unpack(s[x]), lanes); });
     }
     _mm_empty();
-}
-
-void BlendAlphaNormalPlain(const Rows& r, uint32_t opacity) {
-    const uint8_t* mul = MulTable[opacity];
-    for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = DstRow(r, y);
-        const uint32_t* s = SrcRow(r, y);
-        for (int32_t x = 0; x < r.width; ++x) d[x] = Mix(d[x], s[x], MixWeight(mul[A(s[x])]));
-    }
 }
 
 void BlendAlphaNormalMmx(const Rows& r, uint32_t opacity) {
@@ -95,19 +67,6 @@ void BlendAlphaNormalMmx(const Rows& r, uint32_t opacity) {
                [&](__m64 d, int32_t x) { return MixLanes(d, Unpack(s[x]), Lanes(WeightLanes[mul[A(s[x])]])); });
     }
     _mm_empty();
-}
-
-void ColorMaskCompositePlain(const Rows& r, uint32_t color) {
-    const uint8_t* mul = MulTable[A(color)];
-    for (int32_t y = 0; y < r.height; ++y) {
-        uint32_t* d = DstRow(r, y);
-        const uint8_t* m = r.src + y * r.srcStride;
-        for (int32_t x = 0; x < r.width; ++x) {
-            const uint32_t c = mul[m[x]], a = A(d[x]);
-            const uint32_t mixed = Mix(d[x], color, MixWeight(OverWeightTable[a][c]));
-            d[x] = (mixed & 0x00FFFFFF) | (static_cast<uint32_t>(OverAlphaTable[a][c]) << 24);
-        }
-    }
 }
 
 void ColorMaskCompositeMmx(const Rows& r, uint32_t color) {
