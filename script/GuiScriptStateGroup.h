@@ -69,9 +69,10 @@ int32_t GetPendingLoadSlot();
 // case ignored), in the order first shown; null when no scenario keeps them.
 extern std::vector<std::string>* SeenCgPrefixes;
 
-// The text of a script data entry, zero-terminated. Throws ExceptionHandle
-// "Script: file not found '%s'" when the script source does not hold it.
-ArchiveBuffer LoadScriptText(const char* name);
+// The text of a script data entry, zero-terminated, and its size with the
+// terminator when asked. Throws ExceptionHandle "Script: file not found
+// '%s'" when the script source does not hold it.
+ArchiveBuffer LoadScriptText(const char* name, uint32_t* outSize = nullptr);
 
 // Tints the message window's frame with the BaseColor (red, green, blue,
 // opacity) of the settings; nothing without a window.
