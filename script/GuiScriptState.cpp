@@ -21,6 +21,7 @@
 #include "script/GameScreen.h"
 #include "script/GuiScriptStateGroup.h"
 #include "script/PicturesByName.h"
+#include "script/SmallScreens.h"
 #include "script/SceneEntry.h"
 #include "script/SoundsByName.h"
 #include "script/Transitions.h"
