@@ -24,6 +24,7 @@
 GuiScriptStateGroup* CurrentScriptHost = nullptr;
 int32_t ResumePage = -1;
 int32_t PendingLoadSlot = 0;
+int32_t SkipPrologue = 0;
 std::vector<std::string>* SeenCgPrefixes = nullptr;
 
 void SetPendingLoadSlot(int32_t slot) {

@@ -65,6 +65,9 @@ extern int32_t PendingLoadSlot;
 void SetPendingLoadSlot(int32_t slot);
 int32_t GetPendingLoadSlot();
 
+// Set by the title screen: the new game starts after the prologue.
+extern int32_t SkipPrologue;
+
 // The 3-character prefixes of the backgrounds GRP has shown, each once (ASCII
 // case ignored), in the order first shown; null when no scenario keeps them.
 extern std::vector<std::string>* SeenCgPrefixes;

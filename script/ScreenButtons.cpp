@@ -8,10 +8,15 @@
 
 ScreenButtons::ScreenButtons(DibSurface* picture, std::span<const ScreenButton> buttons, const DrawParams* look,
                              HoverLook hover)
+    : ScreenButtons(std::vector<DibSurface*>(buttons.size(), picture), buttons, look, hover) {}
+
+ScreenButtons::ScreenButtons(std::span<DibSurface* const> pictures, std::span<const ScreenButton> buttons,
+                             const DrawParams* look, HoverLook hover)
     : buttons_(buttons.begin(), buttons.end()), inert_(buttons.size(), false), hover_(hover) {
-    for (const ScreenButton& b : buttons_) {
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const ScreenButton& b = buttons_[i];
         hits_.push_back(Rect{b.hit.left, b.hit.top, b.hit.right, b.hit.bottom});
-        objects_.push_back(AddPicture(*RootObject, picture, &b.normal, b.hit.left, b.hit.top, look));
+        objects_.push_back(AddPicture(*RootObject, pictures[i], &b.normal, b.hit.left, b.hit.top, look));
         if (hover_ == HoverLook::Reveal) objects_.back()->Hide();
     }
 }

@@ -33,6 +33,9 @@ class ScreenButtons {
 public:
     ScreenButtons(DibSurface* picture, std::span<const ScreenButton> buttons, const DrawParams* look = nullptr,
                   HoverLook hover = HoverLook::Swap);
+    // Each button from its own picture (pictures[i] for buttons[i]).
+    ScreenButtons(std::span<DibSurface* const> pictures, std::span<const ScreenButton> buttons,
+                  const DrawParams* look = nullptr, HoverLook hover = HoverLook::Swap);
 
     // Every button answers the pointer and shows its normal image (a
     // highlight is hidden); the tracker starts again.
@@ -68,7 +71,7 @@ private:
     HoverLook hover_;
 };
 
-// Rectangles of a picture as ScreenButton writes them: (left, top) and size.
+// A rectangle given by its top-left corner and its size.
 constexpr RECT RectAt(int32_t x, int32_t y, int32_t w, int32_t h) {
     return RECT{x, y, x + w, y + h};
 }

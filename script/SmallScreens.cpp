@@ -1,12 +1,12 @@
 #include "script/SmallScreens.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "draw/display/PictureObject.h"
 #include "draw/display/RootWindowObject.h"
 #include "draw/surface/DibSurface.h"
+#include "foundation/Cp932.h"
 #include "foundation/FrameStep.h"
 #include "foundation/InputState.h"
 #include "foundation/Waits.h"
@@ -100,9 +100,7 @@ void RunManualViewer() {
 
     int p = 0;
     auto showPage = [&] {
-        char name[32];
-        std::snprintf(name, sizeof name, "title/rm_base%d", p + 1);
-        std::unique_ptr<DibSurface> next = LoadScreenPicture(name);
+        std::unique_ptr<DibSurface> next = LoadScreenPicture(cp932::Format("title/rm_base%d", p + 1).c_str());
         pageObject->Sprite().SetSurface(next.get(), nullptr);
         page = std::move(next);
         buttons.Reset();
@@ -126,9 +124,7 @@ void RunEndingSlideshow() {
     NodeOwner<PictureObject> object = AddPicture(*RootObject, nullptr, nullptr, 0, 0);
     DisplaySprite* sprite[] = {&object->Sprite()};
     for (int k = 1; k <= kEndingPictures; ++k) {
-        char name[16];
-        std::snprintf(name, sizeof name, "ed%02d", k);
-        std::unique_ptr<DibSurface> next = LoadScreenPicture(name);
+        std::unique_ptr<DibSurface> next = LoadScreenPicture(cp932::Format("ed%02d", k).c_str());
         SetOpacity(*sprite[0], 0);
         object->Sprite().SetSurface(next.get(), nullptr);
         picture = std::move(next);

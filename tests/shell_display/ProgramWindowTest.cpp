@@ -87,6 +87,8 @@ protected:
         picture.rows = {{0xFF, 0xFF, 0xFF, 0xFF}};
         system.AddFile("SYSTEM.png", fixtures::MakePng(picture));
         system.WriteFile(dir.File("data/system.saf"));
+        // The maker's logo that start-up shows first.
+        WriteFile(dir.File("data/script/data/brand.png"), fixtures::MakePng(picture));
     }
     void TearDown() override {
         if (pid > 0) {
