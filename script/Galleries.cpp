@@ -29,8 +29,7 @@
 namespace {
 
 const char* const kA10[] = {"A100011", "A100012", "A100013", "A100021", "A100022", "A100023"};
-const char* const kA08[] = {"A080011", "A080012", "A080013", "A080021",
-                            "A080022", "A080023", "A080032", "A080033"};
+const char* const kA08[] = {"A080011", "A080012", "A080013", "A080021", "A080022", "A080023", "A080032", "A080033"};
 const char* const kA07[] = {"A070011", "A070122", "A070123", "A070132", "A070312", "A070313", "A070321",
                             "A070322", "A070323", "A070331", "A070332", "A070342", "A070343", "A070411",
                             "A070423", "A070431", "A070433", "A270222", "A270231"};
@@ -106,8 +105,8 @@ public:
             const auto column = static_cast<int32_t>(k) % kThumbColumns;
             const auto row = static_cast<int32_t>(k) / kThumbColumns;
             const int32_t x = kThumbLeft + kThumbColumnStep * column, y = sheet.top + kThumbRowStep * row;
-            buttons.push_back(ScreenButton{RectAt(x, y, kThumbWidth, kThumbHeight), SheetImage(0, k),
-                                           SheetImage(kThumbPointedX, k)});
+            buttons.push_back(
+                ScreenButton{RectAt(x, y, kThumbWidth, kThumbHeight), SheetImage(0, k), SheetImage(kThumbPointedX, k)});
             pictures.push_back(thumbs_.get());
         }
         buttons_.emplace(pictures, buttons);

@@ -1,6 +1,5 @@
 #include "script/GameCommandSeams.h"
 
-
 GameCommandSeams& GetGameCommandSeams() {
     static GameCommandSeams seams;
     return seams;

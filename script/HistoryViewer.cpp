@@ -183,8 +183,7 @@ private:
         for (int32_t r = top_; r < top_ + kVisibleRows && r < rows; ++r) {
             for (const char* p = layout_.rows[r]; p && *p && *p != '\n'; p = cp932::NextChar(p)) {
                 const auto lead = static_cast<unsigned char>(p[0]);
-                const uint32_t code =
-                    cp932::CharLength(p) == 2 ? lead << 8 | static_cast<unsigned char>(p[1]) : lead;
+                const uint32_t code = cp932::CharLength(p) == 2 ? lead << 8 | static_cast<unsigned char>(p[1]) : lead;
                 DrawGlyph(canvas, style, code, &dirty);
             }
             DrawGlyph(canvas, style, kNewLine, &dirty);

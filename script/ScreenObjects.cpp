@@ -11,8 +11,8 @@ std::unique_ptr<DibSurface> LoadScreenPicture(const char* name) {
     return LoadSurfaceByName(ScriptSource, name, 0, 0, nullptr);
 }
 
-NodeOwner<PictureObject> AddPicture(SceneParent& parent, DibSurface* picture, const RECT* source, int32_t x,
-                                    int32_t y, const DrawParams* look) {
+NodeOwner<PictureObject> AddPicture(SceneParent& parent, DibSurface* picture, const RECT* source, int32_t x, int32_t y,
+                                    const DrawParams* look) {
     NodeOwner<PictureObject> object(new PictureObject(picture, source));
     object->SetPosition(static_cast<float>(x), static_cast<float>(y));
     if (look) object->Sprite().SetDrawParams(look, 1);

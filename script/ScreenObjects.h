@@ -21,8 +21,8 @@ std::unique_ptr<DibSurface> LoadScreenPicture(const char* name);
 
 // A rectangle of a picture (null: all of it) shown with its top-left corner
 // at (x, y), added last to parent.
-NodeOwner<PictureObject> AddPicture(SceneParent& parent, DibSurface* picture, const RECT* source, int32_t x,
-                                    int32_t y, const DrawParams* look = nullptr);
+NodeOwner<PictureObject> AddPicture(SceneParent& parent, DibSurface* picture, const RECT* source, int32_t x, int32_t y,
+                                    const DrawParams* look = nullptr);
 
 // The sprite drawn at that opacity, with the other flags given.
 void SetOpacity(DisplaySprite& sprite, int32_t opacity, uint32_t flags = DrawOpacity);
