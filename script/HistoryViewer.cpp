@@ -15,6 +15,7 @@
 #include "foundation/ScriptException.h"
 #include "main/state/ShellState.h"
 #include "script/GameScreen.h"
+#include "script/HistoryList.h"
 #include "script/ScreenObjects.h"
 #include "script/SoundsByName.h"
 
@@ -250,4 +251,12 @@ void RunHistoryViewerOver(std::span<const HistoryText> messages) {
     StopChannel(kVoiceChannel);
     if (request) throw ScriptException{*request};
     FrameStep();
+}
+
+void RunHistoryViewer() {
+    std::vector<HistoryText> messages;
+    if (HistoryList)
+        for (const HistoryEntry& e : *HistoryList)
+            messages.push_back(HistoryText{e.text.c_str(), e.voice.empty() ? nullptr : e.voice.c_str()});
+    RunHistoryViewerOver(messages);
 }

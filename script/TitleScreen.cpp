@@ -14,6 +14,7 @@
 #include "script/GameDialogSeams.h"
 #include "script/GameScreen.h"
 #include "script/GuiScriptStateGroup.h"
+#include "script/ScenarioDriver.h"
 #include "script/ScreenButtons.h"
 #include "script/ScreenObjects.h"
 #include "script/SmallScreens.h"

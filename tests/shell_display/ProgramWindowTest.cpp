@@ -73,11 +73,16 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         std::string bin = std::string(cwd) + "/../../bin/";
-        for (const char* d : {"bin", "bin/resources", "data", "data/script", "data/script/data", "data/script/sound"})
+        for (const char* d : {"bin", "bin/resources", "data", "data/script", "data/script/data",
+                              "data/script/data/title", "data/script/sound"})
             ASSERT_EQ(mkdir(dir.File(d).c_str(), 0755), 0);
         Copy(bin + "orvella", dir.File("bin/orvella"), 0755);
         Copy(bin + "resources/menu.txt", dir.File("bin/resources/menu.txt"), 0644);
-        WriteFile(dir.File("data/script/data/_start.txt"), "\r\n");
+        // One message and its page break: the program waits there for the reader.
+        WriteFile(dir.File("data/script/data/_start.txt"), "お待ちください。\r\n\r\n");
+        std::string branchTable;  // its 20 default lines, empty
+        for (int line = 0; line < 20; ++line) branchTable += "\r\n";
+        WriteFile(dir.File("data/script/data/iv.txt"), branchTable);
         saf::SafWriter system;
         system.AddFile("readme.txt", "system data");
         system.AddFile("SUBMIT.WAV", TinyWave());
@@ -87,8 +92,14 @@ protected:
         picture.rows = {{0xFF, 0xFF, 0xFF, 0xFF}};
         system.AddFile("SYSTEM.png", fixtures::MakePng(picture));
         system.WriteFile(dir.File("data/system.saf"));
-        // The maker's logo that start-up shows first.
+        // The maker's logo that start-up shows first, and the title screen's picture.
         WriteFile(dir.File("data/script/data/brand.png"), fixtures::MakePng(picture));
+        fixtures::PngPicture title;
+        title.width = 800;
+        title.height = 1192;
+        title.colorType = 6;
+        title.rows.assign(title.height, std::vector<uint8_t>(4 * title.width, 0xFF));
+        WriteFile(dir.File("data/script/data/title/title.png"), fixtures::MakePng(title));
     }
     void TearDown() override {
         if (pid > 0) {
