@@ -70,8 +70,12 @@ TEST(HistoryLayout, EachMessageTakesARowALineAndAnEmptyRowAndAVoiceMarksItsFirst
          {{24, 48, 72, 96, "V0001"}}},
         {"an empty line inside", {{"p\n\nq", "V0002"}}, {"p\n\nq", "\nq", "q", "-"}, {{24, 0, 72, 48, "V0002"}}},
         {"a line break as the trail byte of a character is not a break",
-         {{"\x81\x0a" "b", nullptr}},
-         {"\x81\x0a" "b", "-"},
+         {{"\x81\x0a"
+           "b",
+           nullptr}},
+         {"\x81\x0a"
+          "b",
+          "-"},
          {}},
     };
     for (const Case& c : cases) {
@@ -205,15 +209,14 @@ TEST_F(HistoryViewerTest, AMarkReplaysItsVoiceOnChannelThreeAndAClickElsewhereSt
     std::vector<std::string> lines;
     for (const std::string& l : SoundLines())
         if (l.rfind("start 3", 0) == 0 || l == "stop 3") lines.push_back(l.substr(0, l.find(" once")));
-    EXPECT_EQ(lines, (std::vector<std::string>{"start 3 voice/V0002.ogg", "stop 3", "start 3 voice/V0001.ogg",
-                                               "stop 3", "start 3 voice/V0001.ogg", "stop 3",
-                                               "start 3 voice/V0002.ogg", "stop 3", "start 3 voice/V0001.ogg",
-                                               "stop 3"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"start 3 voice/V0002.ogg", "stop 3", "start 3 voice/V0001.ogg", "stop 3",
+                                               "start 3 voice/V0001.ogg", "stop 3", "start 3 voice/V0002.ogg", "stop 3",
+                                               "start 3 voice/V0001.ogg", "stop 3"}));
 }
 
 TEST_F(HistoryViewerTest, AMarkIsDrawnBesideItsMessageButNotInTheLastVisibleRow) {
-    history.push_back({"あ", "V0001"});  // rows 0, 1
-    AddLines(11);                         // rows 2 .. 23
+    history.push_back({"あ", "V0001"});      // rows 0, 1
+    AddLines(11);                            // rows 2 .. 23
     history.push_back({"い\nう", "V0002"});  // rows 24, 25, 26
     // 27 rows: the first shown is row 2.
     std::vector<std::pair<bool, bool>> marks;  // first message's, last message's

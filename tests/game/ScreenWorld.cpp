@@ -44,7 +44,8 @@ const DataFiles& ScreenPictures() {
 const DataFiles& ScreenSounds() {
     static const DataFiles files = [] {
         DataFiles f;
-        for (const char* name : {"bgm/BGM01.ogg", "bgm/BGM02.ogg", "bgm/BGM03.ogg", "voice/V0001.ogg", "voice/V0002.ogg"})
+        for (const char* name :
+             {"bgm/BGM01.ogg", "bgm/BGM02.ogg", "bgm/BGM03.ogg", "voice/V0001.ogg", "voice/V0002.ogg"})
             f[name] = soundgen::MakeOggVorbis(1, 22050, 2 * 22050);
         return f;
     }();

@@ -75,7 +75,7 @@ TEST_F(TitleScreenTest, EachButtonGivesItsResult) {
         const char* what;
         bool completed;
         std::vector<std::pair<int32_t, int32_t>> clicks;  // after the fade, 4 frames apart
-        int dialogSlot;                                    // what the load dialog gives
+        int dialogSlot;                                   // what the load dialog gives
         int result;
         int32_t skipPrologue;
         int questions;  // frames the question box was up
@@ -89,8 +89,13 @@ TEST_F(TitleScreenTest, EachButtonGivesItsResult) {
         {"load slot 3", false, {{kTitleX, ButtonY(Load)}}, 3, 5, 7, 0},
         {"load slot 0", false, {{kTitleX, ButtonY(Load)}}, 0, 2, 7, 0},
         {"load cancelled, then exit", false, {{kTitleX, ButtonY(Load)}, {kTitleX, ButtonY(Exit)}}, -1, 0, 7, 0},
-        {"the manual, closed, then exit", false,
-         {{kTitleX, ButtonY(Manual)}, {720, 550}, {kTitleX, ButtonY(Exit)}}, -1, 0, 7, 0},
+        {"the manual, closed, then exit",
+         false,
+         {{kTitleX, ButtonY(Manual)}, {720, 550}, {kTitleX, ButtonY(Exit)}},
+         -1,
+         0,
+         7,
+         0},
         {"a click beside the buttons does nothing", false, {{100, 100}, {kTitleX, ButtonY(Exit)}}, -1, 0, 7, 0},
     };
     for (const Case& c : cases) {
@@ -210,8 +215,11 @@ TEST_F(TitleScreenTest, ARequestWhileTheTitleOrOneOfItsScreensRunsEndsIt) {
         {"a step back at the buttons", {}, kFadeFrames + 10, StepBack, -1},
         {"a load in the manual", {{kTitleX, ButtonY(Manual)}}, kFadeFrames + 20, LoadPendingSlot, 9},
         {"a load in the configuration menu", {{kTitleX, ButtonY(Config)}}, kFadeFrames + 20, LoadPendingSlot, 9},
-        {"a load in the CG gallery", {{kTitleX, ButtonY(Extras)}, {kConfigX, ButtonY(0)}}, kFadeFrames + 30,
-         LoadPendingSlot, 9},
+        {"a load in the CG gallery",
+         {{kTitleX, ButtonY(Extras)}, {kConfigX, ButtonY(0)}},
+         kFadeFrames + 30,
+         LoadPendingSlot,
+         9},
         {"a load in the fade-out", {{kTitleX, ButtonY(Exit)}}, kFadeFrames + 12, LoadPendingSlot, 9},
     };
     for (const Case& c : cases) {
@@ -228,21 +236,49 @@ TEST_F(TitleScreenTest, ARequestWhileTheTitleOrOneOfItsScreensRunsEndsIt) {
     }
 }
 
+TEST_F(TitleScreenTest, TheOrderlyQuitLeavesNothingOfTheTitleOrOfTheScreenItOpened) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> clicks;
+    };
+    const Case cases[] = {
+        {"the title", {}},
+        {"the question box", {{kTitleX, ButtonY(Start)}}},
+        {"the extras menu", {{kTitleX, ButtonY(Extras)}}},
+        {"the music gallery", {{kTitleX, ButtonY(Extras)}, {kConfigX, ButtonY(2)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MarkPageRead(kCompletedPage);
+        After(frames + kFadeFrames + 2, [] {});
+        for (const auto& [x, y] : c.clicks) ClickThen(4, x, y);
+        Then(6, [] { ORVELLA_THROW("Quit"); });
+        const std::vector<SceneNode*> before = RootList();
+        std::string message;
+        try {
+            RunTitleScreen();
+        } catch (const ExceptionHandle& e) {
+            message = e.Message;
+        }
+        EXPECT_EQ(message, "Quit");
+        EXPECT_EQ(RootList(), before);
+    }
+}
+
 TEST_F(TitleScreenTest, TheTitleMusicComesBackAfterTheCgAndMusicGalleries) {
     After(kFadeFrames + 2, [] {});
     ClickThen(1, kTitleX, ButtonY(Extras));
-    ClickThen(4, kConfigX, ButtonY(0));                  // CG gallery
-    ClickThen(4, 10, 10, InputBit::MouseRight);          // left again
-    ClickThen(4, kConfigX, ButtonY(2));                  // music gallery
-    ClickThen(4, 400, 205);                              // track 1
-    ClickThen(4, 10, 10, InputBit::MouseRight);          // left again
-    ClickThen(4, kConfigX, ButtonY(kBackRow));           // back to the title
+    ClickThen(4, kConfigX, ButtonY(0));          // CG gallery
+    ClickThen(4, 10, 10, InputBit::MouseRight);  // left again
+    ClickThen(4, kConfigX, ButtonY(2));          // music gallery
+    ClickThen(4, 400, 205);                      // track 1
+    ClickThen(4, 10, 10, InputBit::MouseRight);  // left again
+    ClickThen(4, kConfigX, ButtonY(kBackRow));   // back to the title
     ClickThen(4, kTitleX, ButtonY(Exit));
     EXPECT_EQ(Title(), 0);
-    EXPECT_EQ(Music(), (std::vector<std::string>{"start 0 bgm/BGM01.ogg", "stop 0", "start 0 bgm/BGM02.ogg",
-                                                 "stop 0", "start 0 bgm/BGM01.ogg", "stop 0",
-                                                 "start 0 bgm/BGM01.ogg", "stop 0", "start 0 bgm/BGM01.ogg",
-                                                 "stop 0"}));
+    EXPECT_EQ(Music(), (std::vector<std::string>{"start 0 bgm/BGM01.ogg", "stop 0", "start 0 bgm/BGM02.ogg", "stop 0",
+                                                 "start 0 bgm/BGM01.ogg", "stop 0", "start 0 bgm/BGM01.ogg", "stop 0",
+                                                 "start 0 bgm/BGM01.ogg", "stop 0"}));
 }
 
 TEST_F(TitleScreenTest, AMissingTitlePictureIsTheLoadersErrorAndLeavesNothing) {
