@@ -14,6 +14,7 @@
 #include "foundation/InputState.h"
 #include "foundation/ScriptException.h"
 #include "main/state/ShellState.h"
+#include "script/GameCommandSeams.h"
 #include "script/GameScreen.h"
 #include "script/HistoryList.h"
 #include "script/ScreenObjects.h"
@@ -254,6 +255,7 @@ void RunHistoryViewerOver(std::span<const HistoryText> messages) {
 }
 
 void RunHistoryViewer() {
+    if (const auto& standIn = GetGameCommandSeams().RunHistoryViewer) return standIn();
     std::vector<HistoryText> messages;
     if (HistoryList)
         for (const HistoryEntry& e : *HistoryList)

@@ -11,6 +11,7 @@
 #include "foundation/ScriptException.h"
 #include "main/state/ShellState.h"
 #include "script/Galleries.h"
+#include "script/GameCommandSeams.h"
 #include "script/GameDialogSeams.h"
 #include "script/GameScreen.h"
 #include "script/GuiScriptStateGroup.h"
@@ -106,6 +107,7 @@ int ResultOfRequest(int kind) {
 }  // namespace
 
 int RunTitleScreen() {
+    if (const auto& standIn = GetGameCommandSeams().RunTitleScreen) return standIn();
     PlayMusic(kMusicChannel, kTitleMusic, 0);
     std::unique_ptr<DibSurface> title = LoadScreenPicture("title/title");
     int result = 0;
