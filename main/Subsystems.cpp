@@ -11,6 +11,7 @@
 #include "main/state/GameSettings.h"
 #include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
+#include "render16/MainScreen.h"
 #include "render16/PixelTables16.h"
 #include "scene/MatrixStack.h"
 #include "scene/TransformGroup.h"
@@ -24,6 +25,10 @@
 #include "sound/SoundSystem.h"
 
 namespace {
+
+constexpr int32_t kMainScreenWidth = 800;
+constexpr int32_t kMainScreenHeight = 600;
+constexpr int32_t kMainScreenDepth = 16;
 
 void CloseSources() {
     CloseArchive(SystemSource);
@@ -67,6 +72,21 @@ ShellSeams DefaultShellSeams() {
         GetFrameHooks().updateScene = nullptr;
         if (SceneRoot) SceneRoot->Destroy();
         SceneRoot = nullptr;
+    };
+    // No cursor picture: the system pointer stays. The back buffer's context
+    // stays open for the whole run.
+    s.createMainScreen = [] {
+        TheMainScreen = new MainScreen(nullptr, nullptr);
+        TheMainScreen->Init(kMainScreenWidth, kMainScreenHeight, kMainScreenDepth);
+        TheMainScreen->GetDC();
+        GetFrameHooks().setMainScreenSkip = [](int reload) {
+            if (TheMainScreen) TheMainScreen->skipReload = TheMainScreen->skipCountdown = reload;
+        };
+    };
+    s.releaseMainScreen = [] {
+        GetFrameHooks().setMainScreenSkip = nullptr;
+        if (TheMainScreen) TheMainScreen->Release();
+        TheMainScreen = nullptr;
     };
     s.openDataSources = [](const std::string& root, bool useArchives, bool looseScripts) {
         SystemSource = OpenArchive5((root + "system.saf").c_str());

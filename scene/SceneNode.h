@@ -65,8 +65,8 @@ private:
     uint16_t flags_ = NodeFlag::Shown;
 };
 
-// Ends a heap node the way the program does, through Destroy: the owner of a
-// node that a throw could leave behind (a temporary picture of a modal loop).
+// Ends a heap node the way the program does, through Destroy: for owners that
+// hold a node outside the tree, or that a throw could leave behind.
 struct DestroyNode {
     void operator()(SceneNode* node) const {
         if (node) node->Destroy();

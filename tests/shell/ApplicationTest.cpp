@@ -31,7 +31,10 @@
 #include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
 #include "platform/DirectDrawManager.h"
+#include "platform/Window.h"
+#include "render16/MainScreen.h"
 #include "render16/PixelTables16.h"
+#include "scene/TransformGroup.h"
 #include "support/TestText.h"
 #include "tools/fixtures/PictureFixtures.h"
 #include "tools/saf/SafWriter.h"
@@ -463,6 +466,61 @@ TEST_F(ProgramTest, TheMmxSwitchTurnsOffOnlyThe16BitKernels) {
     EXPECT_EQ(WinMain("orvella"), 0);
     EXPECT_EQ(MmxPresent, CpuHasMmx());
     EXPECT_EQ(MmxEnabled, MmxPresent);
+}
+
+// Start-up puts the 16-bit main screen under the scene root, the drawing
+// speed sets its frame-skip counters with the frame step's, and shutdown
+// releases it.
+TEST_F(ProgramTest, TheMainScreenLivesUnderTheSceneRootForTheRun) {
+    WriteFile(dir.File("orvella.ini"), "[ORVELLA]\r\nSkipFrame=4\r\n");
+    const ShellSeams defaults = DefaultShellSeams();
+    GetShellSeams().createSceneRoot = defaults.createSceneRoot;
+    GetShellSeams().destroySceneRoot = defaults.destroySceneRoot;
+    GetShellSeams().createMainScreen = defaults.createMainScreen;
+    GetShellSeams().releaseMainScreen = defaults.releaseMainScreen;
+    NoSoftwareCursor = 0;
+    bool ran = false;
+    GetShellSeams().runScenario = [&](const char*, int) -> int {
+        ran = true;
+        MainScreen* screen = TheMainScreen;
+        auto* window = dynamic_cast<MainWindow*>(FindWindowObject(MainHwnd));
+        if (!screen || !SceneRoot || !window) {
+            ADD_FAILURE() << "no main screen, scene root or main window";
+            return 0;
+        }
+        EXPECT_EQ(SceneRoot->FirstChild(), screen) << "the scene root's only child";
+        EXPECT_EQ(SceneRoot->LastChild(), screen);
+        EXPECT_EQ(window->screen, screen);
+        EXPECT_EQ(screen->Surface16::Width(), 800);
+        EXPECT_EQ(screen->Surface16::Height(), 600);
+        EXPECT_EQ(screen->Pitch(), -1600);
+        EXPECT_EQ(screen->DcUses(), 1) << "one context kept open for the run";
+        EXPECT_EQ(NoSoftwareCursor, 1);
+        EXPECT_EQ(screen->cursor, nullptr);
+        EXPECT_EQ(CursorShape, 0);
+        EXPECT_EQ(screen->skipReload, 3) << "SkipFrame 4: a repaint every 4th frame";
+        EXPECT_EQ(screen->skipCountdown, 3);
+        EXPECT_EQ(FrameSkipReload, 3);
+
+        const int reloads[] = {0, 1, 3, 7, 15, 0};
+        for (int id = CommandDrawSpeedNormal; id <= CommandDrawSpeedAuto; ++id) {
+            display.Post(host::MsgCommand, static_cast<uint64_t>(id));
+            FrameStep();
+            const int reload = reloads[id - CommandDrawSpeedNormal];
+            EXPECT_EQ(screen->skipReload, reload) << id;
+            EXPECT_EQ(screen->skipCountdown, reload) << id;
+            EXPECT_EQ(FrameSkipReload, reload) << id;
+        }
+        // The scene root's update each frame reaches it and finds nothing to do.
+        FrameStep();
+        EXPECT_EQ(SceneRoot->FirstChild(), screen);
+        return 0;
+    };
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(TheMainScreen, nullptr) << "released at shutdown";
+    EXPECT_EQ(SceneRoot, nullptr);
+    EXPECT_FALSE(GetFrameHooks().setMainScreenSkip);
 }
 
 namespace {
