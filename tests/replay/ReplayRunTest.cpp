@@ -88,21 +88,28 @@ protected:
     TempDir dir;
 };
 
+// The maker's logo takes the first 443 frames (65 fading in, 313 staying, 65
+// fading out); the scenario starts after it.
+constexpr int kLogoFrames = 443;
+
 TEST_F(ReplayRunTest, TheProgramStartsSnapsAndEndsWithF12) {
+    static_assert(kLogoFrames < 460);
     const ToolRun r =
-        Replay("# from the start to F12\n0 snap start\n5 snap five\n10 key F12 down\n10 answer yes\n50 snap late\n");
+        Replay("# from the start to F12\n0 snap start\n5 snap five\n460 key F12 down\n460 answer yes\n600 snap late\n");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("line 5: no message box asked for this answer"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("line 6 (frame 50) and the lines after it were not reached"), std::string::npos)
+    EXPECT_NE(r.output.find("line 6 (frame 600) and the lines after it were not reached"), std::string::npos)
         << r.output;
     EXPECT_FALSE(Exists(dir.File("out/late.png")));
-    for (const char* name : {"start", "five"}) {
+    // The logo fades in over the window's black background: opacity 0, then
+    // 16 at the fifth frame (0xF0 * 16 / 255).
+    for (auto [name, color] : {std::pair{"start", 0u}, std::pair{"five", 0x0F0F0Fu}}) {
         Snap snap(dir.File(std::string("out/") + name + ".png"));
         ASSERT_TRUE(snap.Ok()) << name;
         EXPECT_EQ(snap.Width(), 800);
         EXPECT_EQ(snap.Height(), 600);
-        EXPECT_EQ(snap.Pixel(0, 0), 0u) << "the window's black background";
-        EXPECT_EQ(snap.Pixel(799, 599), 0u);
+        EXPECT_EQ(snap.Pixel(0, 0), color) << name;
+        EXPECT_EQ(snap.Pixel(799, 599), color) << name;
     }
     const std::string debug = Log("debug.log");
     EXPECT_NE(debug.find("DirectX=800\n"), std::string::npos) << debug;
@@ -120,13 +127,13 @@ TEST_F(ReplayRunTest, TheFrameLimitEndsTheRunWith124) {
         const char* limit;
         int code;
     };
-    // F12 at frame 10 is seen by the 11th frame step, which ends the program
-    // before its own end.
+    // F12 at frame 460 (after the logo) is seen by the 461st frame step,
+    // which ends the program before its own end.
     const Case cases[] = {
-        {"10 key F12 down\n", "10", 124},
-        {"10 key F12 down\n", "11", 0},
-        {"10 key F12 down\n10 key F12 up\n", "11", 0},  // a tap within one frame
-        {"", "30", 124},
+        {"460 key F12 down\n", "460", 124},
+        {"460 key F12 down\n", "461", 0},
+        {"460 key F12 down\n460 key F12 up\n", "461", 0},  // a tap within one frame
+        {"", "470", 124},
     };
     for (const Case& c : cases) {
         const ToolRun r = Replay(c.input, std::string("--frames ") + c.limit);
@@ -291,7 +298,7 @@ TEST_F(ReplayRunTest, FaultsOfTheCallEndBeforeTheProgramStarts) {
 // The program changes into its own directory; the caller's relative paths
 // still mean what they meant to the caller.
 TEST_F(ReplayRunTest, RelativePathsAreTheCallers) {
-    WriteFile(dir.File("in.txt"), "1 snap first\n2 key F12 down\n");
+    WriteFile(dir.File("in.txt"), "1 snap first\n" + std::to_string(kLogoFrames + 2) + " key F12 down\n");
     const ToolRun r = Shell("cd " + dir.path() + " && " + REPLAY_TOOL + " bin in.txt out");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Snap(dir.File("out/first.png")).Ok());
