@@ -104,13 +104,15 @@ TEST_F(HistoryViewerTest, TheNewestRowsAreAtTheBottomAndTheThumbShowsOnlyWhenThe
     const Rows table[] = {
         {"empty", 0, false, 0},
         {"24 rows", 24, false, 0},
+        {"25 rows", 25, false, 0},
         {"26 rows", 26, true, 36},
         {"50 rows", 50, true, 512},
     };
     for (const Rows& t : table) {
         SCOPED_TRACE(t.what);
         history.clear();
-        AddLines(t.count / 2);
+        AddLines(t.count / 2 - t.count % 2);
+        if (t.count % 2) history.push_back({"あ\nい", ""});  // three rows
         const int start = frames;
         uint32_t thumbLow = 0, thumbHigh = 0, afterUp = 0, afterUpLow = 0;
         bool lastRowEmpty = false, rowAboveInk = false;
