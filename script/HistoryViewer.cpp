@@ -216,6 +216,24 @@ private:
     int32_t grab_ = 0;
 };
 
+// The viewer over the messages; the screen is gone before the voice stops
+// and a request goes on.
+void RunHistoryViewerOver(std::span<const HistoryText> messages) {
+    std::optional<int> request;
+    {
+        HistoryScreen screen(messages);
+        try {
+            while (screen.Frame()) {
+            }
+        } catch (const ScriptException& e) {
+            request = e.kind;
+        }
+    }
+    StopChannel(kVoiceChannel);
+    if (request) throw ScriptException{*request};
+    FrameStep();
+}
+
 }  // namespace
 
 HistoryLayout LayOutHistory(std::span<const HistoryText> messages) {
@@ -236,22 +254,6 @@ HistoryLayout LayOutHistory(std::span<const HistoryText> messages) {
                 VoiceMark{kMarkLeft, kRowHeight * first, kMarkRight, kRowHeight * (first + kMarkRows), m.voice});
     }
     return layout;
-}
-
-void RunHistoryViewerOver(std::span<const HistoryText> messages) {
-    std::optional<int> request;
-    {
-        HistoryScreen screen(messages);
-        try {
-            while (screen.Frame()) {
-            }
-        } catch (const ScriptException& e) {
-            request = e.kind;
-        }
-    }
-    StopChannel(kVoiceChannel);
-    if (request) throw ScriptException{*request};
-    FrameStep();
 }
 
 void RunHistoryViewer() {
