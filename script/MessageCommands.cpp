@@ -353,7 +353,7 @@ std::string ExpandMessageText(const char* text) {
     for (const char* p = text ? text : ""; *p;) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (cp932::IsLeadByte(c)) {
-            // A lead byte without its trail byte ends the text.
+            // A character that does not fit, or a lead byte without its trail byte, ends the text.
             if (p[1] == '\0' || !fits(2)) break;
             out.append(p, 2);
             p += 2;
@@ -406,14 +406,14 @@ ScriptState* MessageCommand(GuiScriptState& node) {
                 layer.DrawRecords(&node, color, speed, records.data(), RelayoutCallback, 0);
                 typing = false;
             } catch (const ScriptException& e) {
-                if (e.kind != Relayout) {
+                if (e.kind == Relayout) {
+                    // The font changed while typing: the message starts again in it.
+                    ClearText(layer);
+                    TakeNewFont(layer);
+                } else {
                     request = e.kind;
                     typing = false;
-                    continue;
                 }
-                // The font changed while typing: the message starts again in it.
-                ClearText(layer);
-                TakeNewFont(layer);
             }
         }
     }

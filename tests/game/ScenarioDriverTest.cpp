@@ -282,6 +282,13 @@ TEST_F(ScenarioDriverTest, ASaveFileLoadsAndPlaysOnFromItsPage) {
     EXPECT_EQ(Pass(3 + 1), 0);
     EXPECT_EQ(titles, 0) << "no title before a load";
     EXPECT_EQ(Parts(), "711");
+
+    // The title's answer n loads the same way.
+    title = [] { return 3 + 1; };
+    ScriptVariables.Clear();
+    EXPECT_EQ(Pass(0), 0);
+    EXPECT_EQ(titles, 1);
+    EXPECT_EQ(Parts(), "711");
 }
 
 TEST_F(ScenarioDriverTest, ASaveThatDoesNotLoadNamesItselfAndTheTitleReturns) {
