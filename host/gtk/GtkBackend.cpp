@@ -738,6 +738,7 @@ GtkWidget* GtkDisplay::BuildMenu(const std::vector<MenuItem>& list, GtkWidget* t
 
 WindowId GtkDisplay::CreateWindow(const WindowParams& wp) {
     if (window_) return 0;
+    pointerStale_ = true;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     SetMainWindow(GTK_WINDOW(window_));
     SetFocusWatcher(OnAnyFocus, this);
