@@ -112,8 +112,10 @@ ShellSeams DefaultShellSeams() {
         }
     };
     s.loadSystemPicture = [] {
+        // The old picture stays until the new one has loaded.
+        std::unique_ptr<DibSurface> picture = LoadSurfaceByName(SystemSource, "SYSTEM", 0, 0, nullptr);
         delete SystemPicture;
-        SystemPicture = LoadSurfaceByName(SystemSource, "SYSTEM", 0, 0, nullptr).release();
+        SystemPicture = picture.release();
         SetClickWaitHooks({SystemPicture, IsChannelPlaying, StopChannel});
     };
     s.setMasterVolume = [] { SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100)); };

@@ -195,16 +195,16 @@ ScriptState* SceneFlag(GuiScriptState& node) {
 
 // END, END1, END2: a black curtain over everything, the window gone, three
 // seconds that no input shortens, then (with the show) the ending pictures,
-// and back to the title.
+// and back to the title. The curtain goes on every way out: a step back
+// plays the page again on this screen.
 [[noreturn]] void Ending(bool slideshow) {
-    auto* curtain = new CanvasObject(kScreenWidth, kScreenHeight);
+    NodeOwner<CanvasObject> curtain(new CanvasObject(kScreenWidth, kScreenHeight));
     curtain->Canvas().Fill(nullptr, kOpaqueBlack);
     DrawParams params;
     params.flags = DrawOpacity;
     params.opacity = 0;
     curtain->Sprite().SetDrawParams(&params, 1);
-    // The level owns it from here; it goes with the levels.
-    DisplayLevels[kTopLevel]->AddChild(curtain);
+    DisplayLevels[kTopLevel]->AddChild(curtain.get());
     for (int32_t opacity = 0; opacity <= kFullOpacity; opacity += kEndingFadeStep) {
         params.opacity = opacity;
         curtain->Sprite().SetDrawParams(&params, 1);
