@@ -38,6 +38,13 @@ public:
     // 1 when the list holds the name, ASCII case ignored.
     int HasSceneFlag(const char* name) const;
 
+    // The system file into SystemData, the scene flags and SeenCgPrefixes
+    // (see SystemData.h); a missing file is written at once from the values
+    // in memory. 0 when the file is there but cannot be read.
+    int ReadSystemData();
+    // Replaces the system file whole; 0 (and the old file kept) on failure.
+    int WriteSystemData() const;
+
     std::vector<std::string> sceneFlags;
     // Set by the debug window: where the next page break or choice jumps to.
     char debugJumpLabel[kJumpLabelSize] = {};
