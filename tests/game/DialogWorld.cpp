@@ -1,0 +1,49 @@
+#include "DialogWorld.h"
+
+namespace game_test {
+
+std::string U8(std::u8string_view text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+void DialogTest::SetUp() {
+    GameTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(host::LoadDialogCatalogue("../../bin/resources/dialogs.txt", error)) << error;
+    kept_ = host::SetDialogHost(&dialogs);
+}
+
+void DialogTest::TearDown() {
+    host::SetDialogHost(kept_);
+    GameTest::TearDown();
+}
+
+void DialogTest::Queue(const std::vector<std::string>& lines) {
+    std::string error;
+    ASSERT_TRUE(dialogs.Queue(lines, error)) << error;
+}
+
+const host::ScriptedDialogHost::Shown& DialogTest::Last(int dialogId) const {
+    for (auto it = dialogs.shown.rbegin(); it != dialogs.shown.rend(); ++it) {
+        if (it->dialogId == dialogId) return *it;
+    }
+    ADD_FAILURE() << "dialog " << dialogId << " did not open";
+    static const host::ScriptedDialogHost::Shown none;
+    return none;
+}
+
+const host::ScriptedControl& DialogTest::Control(int dialogId, int id) const {
+    if (const host::ScriptedControl* c = Last(dialogId).Find(id)) return *c;
+    ADD_FAILURE() << "dialog " << dialogId << " has no control " << id;
+    static const host::ScriptedControl none;
+    return none;
+}
+
+std::vector<std::string> DialogTest::TakeBoxes() {
+    std::vector<std::string> out;
+    for (const auto& b : boxes.shown) out.push_back(b.caption + ": " + b.text);
+    boxes.shown.clear();
+    return out;
+}
+
+}  // namespace game_test

@@ -1,0 +1,39 @@
+#pragma once
+// The game world with the dialog layer's scripted twin: the shipped dialog
+// descriptions, events queued as the replay tool writes them, and every
+// dialog that opened recorded with its controls as it left them.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GameWorld.h"
+#include "host/Dialog.h"
+#include "host/headless/ScriptedDialogHost.h"
+
+namespace game_test {
+
+class DialogTest : public GameTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Queues events ("ID press", "ID text TEXT", ...; TEXT in UTF-8).
+    void Queue(const std::vector<std::string>& lines);
+    // The last dialog that opened with this id; fails the test when none did.
+    const host::ScriptedDialogHost::Shown& Last(int dialogId) const;
+    // A control of that dialog as it left it.
+    const host::ScriptedControl& Control(int dialogId, int id) const;
+    // The boxes shown so far as "CAPTION: TEXT" (CP932, as plain literals
+    // are), then cleared.
+    std::vector<std::string> TakeBoxes();
+
+    host::ScriptedDialogHost dialogs;
+
+private:
+    host::DialogHost* kept_ = nullptr;
+};
+
+// UTF-8 of a u8 literal, for the text of an event.
+std::string U8(std::u8string_view text);
+
+}  // namespace game_test
