@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "draw/text/TextRecord.h"
+#include "host/SafeFile.h"
+#include "script/HistoryList.h"
 #include "script/SystemData.h"
+#include "textscript/ScriptVariable.h"
 
 namespace game_test {
 
@@ -33,9 +36,22 @@ void PlayerFilesTest::SetUp() {
     ASSERT_EQ(mkdir("save", 0755), 0);
     ResetSystemData();
     CurrentScriptHost = host.get();
+    HistoryList = new HistoryEntries;
+    ClearVariables();
+}
+
+void PlayerFilesTest::ClearVariables() {
+    ScriptVariables.Clear();
+    VariableSnapshot.Clear();
+    CurrentPage = 0;
+    ResumePage = -1;
 }
 
 void PlayerFilesTest::TearDown() {
+    host::SetFileFaultHook(nullptr);
+    ClearVariables();
+    delete HistoryList;
+    HistoryList = nullptr;
     CurrentScriptHost = nullptr;
     SetHeroNameSources(nullptr, nullptr);
     ASSERT_EQ(chdir(oldCwd_.c_str()), 0);

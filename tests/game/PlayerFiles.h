@@ -24,6 +24,8 @@ protected:
     std::vector<std::string> Files(const std::string& folder) const;
 
 private:
+    static void ClearVariables();
+
     std::string oldCwd_;
 };
 
