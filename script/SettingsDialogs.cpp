@@ -11,6 +11,7 @@
 #include "platform/DirectDrawManager.h"
 #include "platform/Window.h"
 #include "script/GuiScriptStateGroup.h"
+#include "script/MessageSpeed.h"
 #include "script/SceneEntry.h"
 #include "script/SoundsByName.h"
 #include "script/SystemData.h"
@@ -46,12 +47,6 @@ constexpr const char* kSeTestName = "INS02";
 constexpr int kFamilyNameEdit = 1061, kGivenNameEdit = 1062;
 // Four full-width characters.
 constexpr int kHeroNameLimit = 8;
-
-// SettingsChanged bits.
-constexpr int32_t kDisplaySpeedChanged = 2;
-constexpr int32_t kSkipUnreadChanged = 4;
-constexpr int32_t kSkipChoiceChanged = 8;
-constexpr int32_t kFontChanged = 16;
 
 std::string_view FontNameOf(const GameSettings& s) {
     return {s.FontName, strnlen(s.FontName, sizeof s.FontName)};
@@ -208,7 +203,12 @@ void ShowSystemSettingsDialog() {
 
     if (copy.FullScreen != Settings.FullScreen)
         DispatchMessage({MainHwnd, host::MsgCommand, static_cast<uint64_t>(CommandToggleScreenMode), 0});
+    if (copy.DisplaySpeed != Settings.DisplaySpeed) SettingsChanged |= SettingsChangedDisplaySpeed;
+    if (copy.TextSkip1 != Settings.TextSkip1) SettingsChanged |= SettingsChangedTextSkip1;
+    if (copy.TextSkip2 != Settings.TextSkip2) SettingsChanged |= SettingsChangedTextSkip2;
     if (std::memcmp(copy.BaseColor, Settings.BaseColor, sizeof copy.BaseColor) != 0) ApplyTextWindowColor(copy);
+    if (std::strncmp(copy.FontName, Settings.FontName, sizeof copy.FontName) != 0)
+        SettingsChanged |= SettingsChangedFontName;
     Settings = copy;
 }
 

@@ -13,10 +13,10 @@
 #include "main/state/ShellState.h"
 #include "platform/DirectDrawManager.h"
 #include "platform/Window.h"
-#include "script/GameCommandSeams.h"
 #include "script/GameMessageWindow.h"
 #include "script/GameScreen.h"
 #include "script/GuiScriptState.h"
+#include "script/MessageSpeed.h"
 #include "script/SceneEntry.h"
 #include "script/SettingsDialogs.h"
 #include "script/SoundsByName.h"
@@ -497,15 +497,51 @@ TEST_F(SystemSettingsTest, TheScreenModeChangesThroughTheMainWindow) {
 
 TEST_F(SystemSettingsTest, ANewWindowColourRecoloursTheWindowAtOnce) {
     Compile(u8"あ\n");
-    GetGameCommandSeams().MESSAGE = [&](GuiScriptState& node) {
+    bool looked = false;
+    onFrame = [&](int) {
+        if (looked || !GameWindow) return;
+        looked = true;
         Queue({"1036 press", "1 press"});
         ShowSystemSettingsDialog();
         EXPECT_EQ(GameWindow->frame->Canvas().Buffer().Pixel32(799, 199), 0xFF2020F0u);
         EXPECT_EQ(GameWindow->frame->Sprite().Params().opacity, 160);
-        return node.Next();
     };
+    input[3].Pressed = InputBit::MouseLeft;  // past the page wait
     EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(looked);
     EXPECT_EQ(std::memcmp(Settings.BaseColor, kDefaultBaseColor, 4), 0);
+}
+
+// Each difference OK finds tells the message commands by its own bit.
+TEST_F(SystemSettingsTest, EachChangeRaisesItsBit) {
+    struct Case {
+        Lines events;
+        int32_t bits;
+    };
+    const Case cases[] = {
+        {{"1 press"}, 0},
+        {{"1031 press", "1 press"}, SettingsChangedDisplaySpeed},
+        {{"1043 press", "1 press"}, SettingsChangedTextSkip1},
+        {{"1044 press", "1 press"}, SettingsChangedTextSkip2},
+        {{"1037 select 0", "1 press"}, SettingsChangedFontName},
+        {{"1037 select 2", "1 press"}, 0},
+        {{"1032 value 0", "1028 press", "1 press"}, 0},
+        {{"1030 press", "1031 press", "1043 press", "1044 press", "1037 select 1", "1 press"},
+         SettingsChangedDisplaySpeed | SettingsChangedTextSkip1 | SettingsChangedTextSkip2 |
+             SettingsChangedFontName},
+        {{"1031 press", "1043 press", "1037 select 0", "2 press"}, 0},
+    };
+    cp932::CopyBounded(Settings.FontName, sizeof Settings.FontName, "ＭＳ ゴシック");
+    const GameSettings base = Settings;
+    CommandWindow window;
+    for (const Case& c : cases) {
+        Settings = base;
+        SettingsChanged = 0;
+        Queue(c.events);
+        ShowSystemSettingsDialog();
+        EXPECT_EQ(SettingsChanged, c.bits) << c.events[0];
+    }
+    SettingsChanged = 0;
 }
 
 // --- Hero name -------------------------------------------------------------
