@@ -312,9 +312,9 @@ int ReadSaveHeader(int n, uint8_t (&buffer)[kSaveSlotHeaderSize]) {
 }
 
 int ReadSaveThumbnail(int n, uint8_t (&buffer)[kSaveThumbnailSize]) {
-    if (!ReadSavePart(n, kSaveThumbnailOffset, buffer, sizeof buffer)) return 0;
-    if (!ThumbnailChecksOut(buffer)) std::memset(buffer, 0, sizeof buffer);
-    return 1;
+    const bool read = ReadSavePart(n, kSaveThumbnailOffset, buffer, sizeof buffer);
+    if (!read || !ThumbnailChecksOut(buffer)) std::memset(buffer, 0, sizeof buffer);
+    return read ? 1 : 0;
 }
 
 int RewriteSaveComment(int n, const char* comment) {

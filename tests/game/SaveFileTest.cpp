@@ -441,7 +441,10 @@ TEST_F(SaveFileTest, TheDialogsReadersCheckWhatTheyHandOn) {
     // Too short for its parts.
     Put("save/save08.dat", file.substr(0, 1000));
     EXPECT_EQ(ReadSaveHeader(8, header), 1);
+    std::memset(thumbnail, 0xAB, sizeof thumbnail);
     EXPECT_EQ(ReadSaveThumbnail(8, thumbnail), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(thumbnail), sizeof thumbnail),
+              std::string(kSaveThumbnailSize, '\0'));
     Put("save/save08.dat", file.substr(0, 55));
     EXPECT_EQ(ReadSaveHeader(8, header), 0);
     EXPECT_EQ(RewriteSaveComment(8, "x"), 0);
