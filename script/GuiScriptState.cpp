@@ -23,6 +23,7 @@
 #include "script/MessageCommands.h"
 #include "script/PicturesByName.h"
 #include "script/SceneEntry.h"
+#include "script/SmallScreens.h"
 #include "script/SoundsByName.h"
 #include "script/Transitions.h"
 #include "textscript/ScriptError.h"

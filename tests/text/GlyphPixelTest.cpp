@@ -7,7 +7,7 @@
 #include "draw/raster/RasterOps.h"
 #include "draw/surface/DibSurface.h"
 #include "draw/text/TextStyle.h"
-#include "text/FakeFonts.h"
+#include "support/FakeFonts.h"
 
 namespace {
 

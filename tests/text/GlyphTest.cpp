@@ -6,7 +6,7 @@
 #include "draw/fonts/TextFont.h"
 #include "draw/surface/DibSurface.h"
 #include "draw/text/TextStyle.h"
-#include "text/FakeFonts.h"
+#include "support/FakeFonts.h"
 
 namespace {
 

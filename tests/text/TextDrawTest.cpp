@@ -8,7 +8,7 @@
 #include "draw/fonts/TextRender.h"
 #include "draw/raster/GraphicsEnv.h"
 #include "draw/surface/DibSurface.h"
-#include "text/FakeFonts.h"
+#include "support/FakeFonts.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "foundation/FrameStep.h"
 #include "foundation/InputState.h"
 #include "host/headless/HeadlessClock.h"
-#include "text/FakeFonts.h"
+#include "support/FakeFonts.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/InputState.h"
 #include "host/headless/HeadlessClock.h"
 #include "scene/Geometry.h"
-#include "text/FakeFonts.h"
+#include "support/FakeFonts.h"
 
 namespace {
 
