@@ -6,24 +6,22 @@ std::string U8(std::u8string_view text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
-void DialogTest::SetUp() {
-    GameTest::SetUp();
+DialogSeat::DialogSeat() {
     std::string error;
-    ASSERT_TRUE(host::LoadDialogCatalogue("../../bin/resources/dialogs.txt", error)) << error;
+    EXPECT_TRUE(host::LoadDialogCatalogue(ORVELLA_DIALOGS, error)) << error;
     kept_ = host::SetDialogHost(&dialogs);
 }
 
-void DialogTest::TearDown() {
+DialogSeat::~DialogSeat() {
     host::SetDialogHost(kept_);
-    GameTest::TearDown();
 }
 
-void DialogTest::Queue(const std::vector<std::string>& lines) {
+void DialogSeat::Queue(const std::vector<std::string>& lines) {
     std::string error;
     ASSERT_TRUE(dialogs.Queue(lines, error)) << error;
 }
 
-const host::ScriptedDialogHost::Shown& DialogTest::Last(int dialogId) const {
+const host::ScriptedDialogHost::Shown& DialogSeat::Last(int dialogId) const {
     for (auto it = dialogs.shown.rbegin(); it != dialogs.shown.rend(); ++it) {
         if (it->dialogId == dialogId) return *it;
     }
@@ -32,14 +30,14 @@ const host::ScriptedDialogHost::Shown& DialogTest::Last(int dialogId) const {
     return none;
 }
 
-const host::ScriptedControl& DialogTest::Control(int dialogId, int id) const {
+const host::ScriptedControl& DialogSeat::Control(int dialogId, int id) const {
     if (const host::ScriptedControl* c = Last(dialogId).Find(id)) return *c;
     ADD_FAILURE() << "dialog " << dialogId << " has no control " << id;
     static const host::ScriptedControl none;
     return none;
 }
 
-std::vector<std::string> DialogTest::TakeBoxes() {
+std::vector<std::string> TakeBoxes(host::ScriptedMessageBox& boxes) {
     std::vector<std::string> out;
     for (const auto& b : boxes.shown) out.push_back(b.caption + ": " + b.text);
     boxes.shown.clear();

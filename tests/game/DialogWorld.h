@@ -1,5 +1,5 @@
 #pragma once
-// The game world with the dialog layer's scripted twin: the shipped dialog
+// A game world with the dialog layer's scripted twin: the shipped dialog
 // descriptions, events queued as the replay tool writes them, and every
 // dialog that opened recorded with its controls as it left them.
 #include <string>
@@ -7,15 +7,22 @@
 #include <vector>
 
 #include "GameWorld.h"
+#include "PlayerFiles.h"
 #include "host/Dialog.h"
 #include "host/headless/ScriptedDialogHost.h"
 
 namespace game_test {
 
-class DialogTest : public GameTest {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+// UTF-8 of a u8 literal, for the text of an event.
+std::string U8(std::u8string_view text);
+
+// What the tests read of the dialogs, whichever world they run in.
+class DialogSeat {
+public:
+    DialogSeat();
+    ~DialogSeat();
+    DialogSeat(const DialogSeat&) = delete;
+    DialogSeat& operator=(const DialogSeat&) = delete;
 
     // Queues events ("ID press", "ID text TEXT", ...; TEXT in UTF-8).
     void Queue(const std::vector<std::string>& lines);
@@ -23,9 +30,6 @@ protected:
     const host::ScriptedDialogHost::Shown& Last(int dialogId) const;
     // A control of that dialog as it left it.
     const host::ScriptedControl& Control(int dialogId, int id) const;
-    // The boxes shown so far as "CAPTION: TEXT" (CP932, as plain literals
-    // are), then cleared.
-    std::vector<std::string> TakeBoxes();
 
     host::ScriptedDialogHost dialogs;
 
@@ -33,7 +37,17 @@ private:
     host::DialogHost* kept_ = nullptr;
 };
 
-// UTF-8 of a u8 literal, for the text of an event.
-std::string U8(std::u8string_view text);
+// The boxes shown so far as "CAPTION: TEXT" (CP932, as plain literals are),
+// then forgotten.
+std::vector<std::string> TakeBoxes(host::ScriptedMessageBox& boxes);
+
+template <class World>
+class DialogWorldTest : public World, public DialogSeat {
+protected:
+    std::vector<std::string> TakeBoxes() { return game_test::TakeBoxes(this->boxes); }
+};
+
+using DialogTest = DialogWorldTest<GameTest>;
+using DialogFilesTest = DialogWorldTest<PlayerFilesTest>;
 
 }  // namespace game_test
