@@ -11,7 +11,7 @@
 
 namespace {
 
-using text_test::FakeRasterizer;
+using testing_support::FakeRasterizer;
 
 // Records every glyph copy composited, and passes the work on to the real
 // operations so the pixels are there too.

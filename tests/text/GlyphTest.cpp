@@ -10,7 +10,7 @@
 
 namespace {
 
-using text_test::FakeRasterizer;
+using testing_support::FakeRasterizer;
 
 constexpr uint32_t kKan = 0x8ABF;  // 漢
 

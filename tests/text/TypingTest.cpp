@@ -13,7 +13,7 @@
 
 namespace {
 
-using text_test::FakeRasterizer;
+using testing_support::FakeRasterizer;
 
 class TestWriter : public SurfaceTextWriter {
 public:

@@ -17,7 +17,7 @@
 
 namespace {
 
-using text_test::FakeRasterizer;
+using testing_support::FakeRasterizer;
 
 int Children(SceneParent& parent) {
     int n = 0;
