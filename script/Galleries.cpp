@@ -223,6 +223,8 @@ int ShowCgFullScreen(const char* code) {
     auto surface = std::make_unique<DibSurface>(32);
     if (!surface->Create(kScreenWidth, kScreenHeight))
         ORVELLA_THROW("the %d x %d picture surface could not be made", kScreenWidth, kScreenHeight);
+    // Composed as on the BackSurface, over opaque black.
+    surface->Fill(nullptr, kOpaqueBlack);
     ComposeBackgroundOnto(*surface, code);
     NodeOwner<PictureObject> object = AddPicture(*RootObject, surface.get(), nullptr, 0, 0);
     while (true) {

@@ -14,6 +14,7 @@
 #include "foundation/InputState.h"
 #include "foundation/ScriptException.h"
 #include "main/state/ShellState.h"
+#include "script/GameCommandSeams.h"
 #include "script/GameScreen.h"
 #include "script/HistoryList.h"
 #include "script/ScreenObjects.h"
@@ -215,6 +216,24 @@ private:
     int32_t grab_ = 0;
 };
 
+// The viewer over the messages; the screen is gone before the voice stops
+// and a request goes on.
+void RunHistoryViewerOver(std::span<const HistoryText> messages) {
+    std::optional<int> request;
+    {
+        HistoryScreen screen(messages);
+        try {
+            while (screen.Frame()) {
+            }
+        } catch (const ScriptException& e) {
+            request = e.kind;
+        }
+    }
+    StopChannel(kVoiceChannel);
+    if (request) throw ScriptException{*request};
+    FrameStep();
+}
+
 }  // namespace
 
 HistoryLayout LayOutHistory(std::span<const HistoryText> messages) {
@@ -237,23 +256,8 @@ HistoryLayout LayOutHistory(std::span<const HistoryText> messages) {
     return layout;
 }
 
-void RunHistoryViewerOver(std::span<const HistoryText> messages) {
-    std::optional<int> request;
-    {
-        HistoryScreen screen(messages);
-        try {
-            while (screen.Frame()) {
-            }
-        } catch (const ScriptException& e) {
-            request = e.kind;
-        }
-    }
-    StopChannel(kVoiceChannel);
-    if (request) throw ScriptException{*request};
-    FrameStep();
-}
-
 void RunHistoryViewer() {
+    if (const auto& standIn = GetGameCommandSeams().RunHistoryViewer) return standIn();
     std::vector<HistoryText> messages;
     if (HistoryList)
         for (const HistoryEntry& e : *HistoryList)

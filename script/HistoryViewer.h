@@ -31,6 +31,3 @@ struct HistoryLayout {
     std::vector<VoiceMark> marks;
 };
 HistoryLayout LayOutHistory(std::span<const HistoryText> messages);
-
-// The viewer over those messages (RunHistoryViewer gives it the history).
-void RunHistoryViewerOver(std::span<const HistoryText> messages);

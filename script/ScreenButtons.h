@@ -53,10 +53,6 @@ public:
     // The button's normal image (after a click, before a dialog opens).
     void ShowNormal(size_t index);
 
-    size_t Count() const { return objects_.size(); }
-    PictureObject& Object(size_t index) { return *objects_[index]; }
-    // The button under the pointer at the last step, -1 none.
-    int32_t Pointed() const { return tracker_.current; }
     // The sprites of every button, for a fade.
     std::vector<DisplaySprite*> Sprites();
 

@@ -11,6 +11,7 @@
 #include "foundation/InputState.h"
 #include "foundation/Waits.h"
 #include "main/state/ShellState.h"
+#include "script/GameCommandSeams.h"
 #include "script/GameScreen.h"
 #include "script/ScreenButtons.h"
 #include "script/ScreenObjects.h"
@@ -58,6 +59,7 @@ bool RightClicked() {
 }  // namespace
 
 int AskYesNo(const char* question) {
+    if (const auto& standIn = GetGameCommandSeams().AskYesNo) return standIn(question);
     TextPanel panel(*RootObject, PanelSource(2), kQuestionY, kQuestionTextHeight);
     panel.DrawLine(CenteredLine(question, 0), kPanelTextColor);
     for (const PanelLine& answer : kAnswers) panel.DrawLine(answer, kPanelTextColor);
@@ -72,6 +74,7 @@ int AskYesNo(const char* question) {
 }
 
 void ShowNotice(const char* text, uint32_t milliseconds) {
+    if (const auto& standIn = GetGameCommandSeams().ShowNotice) return standIn(text, milliseconds);
     TextPanel panel(*RootObject, kNoticeSource, kNoticeY, kNoticeTextHeight);
     panel.DrawLine(CenteredLine(text, 0), kPanelTextColor);
     do {
@@ -120,6 +123,7 @@ void RunManualViewer() {
 }
 
 void RunEndingSlideshow() {
+    if (const auto& standIn = GetGameCommandSeams().RunEndingSlideshow) return standIn();
     std::unique_ptr<DibSurface> picture;
     NodeOwner<PictureObject> object = AddPicture(*RootObject, nullptr, nullptr, 0, 0);
     DisplaySprite* sprite[] = {&object->Sprite()};

@@ -11,6 +11,7 @@
 #include "foundation/ScriptException.h"
 #include "main/state/ShellState.h"
 #include "script/Galleries.h"
+#include "script/GameCommandSeams.h"
 #include "script/GameScreen.h"
 #include "script/GuiScriptStateGroup.h"
 #include "script/SaveLoadDialog.h"
@@ -107,6 +108,7 @@ int ResultOfRequest(int kind) {
 }  // namespace
 
 int RunTitleScreen() {
+    if (const auto& standIn = GetGameCommandSeams().RunTitleScreen) return standIn();
     PlayMusic(kMusicChannel, kTitleMusic, 0);
     std::unique_ptr<DibSurface> title = LoadScreenPicture("title/title");
     int result = 0;

@@ -37,6 +37,22 @@ const host::ScriptedControl& DialogSeat::Control(int dialogId, int id) const {
     return none;
 }
 
+AnsweringDialogs::AnsweringDialogs() {
+    std::string error;
+    EXPECT_TRUE(host::LoadDialogCatalogue(ORVELLA_DIALOGS, error)) << error;
+    kept_ = host::SetDialogHost(this);
+}
+
+AnsweringDialogs::~AnsweringDialogs() {
+    host::SetDialogHost(kept_);
+}
+
+int AnsweringDialogs::Run(const host::DialogDescription& description, host::DialogProcedure&, host::DialogOwner) {
+    opened.push_back(description.id);
+    auto it = results.find(description.id);
+    return it == results.end() ? -1 : it->second;
+}
+
 std::vector<std::string> TakeBoxes(host::ScriptedMessageBox& boxes) {
     std::vector<std::string> out;
     for (const auto& b : boxes.shown) out.push_back(b.caption + ": " + b.text);

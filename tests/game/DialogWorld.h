@@ -2,6 +2,7 @@
 // A game world with the dialog layer's scripted twin: the shipped dialog
 // descriptions, events queued as the replay tool writes them, and every
 // dialog that opened recorded with its controls as it left them.
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,22 @@ public:
     const host::ScriptedControl& Control(int dialogId, int id) const;
 
     host::ScriptedDialogHost dialogs;
+
+private:
+    host::DialogHost* kept_ = nullptr;
+};
+
+// A dialog host that runs no procedure: it writes down which dialogs opened
+// and gives each the result the test chose (-1 unless told), as a player who
+// chose it would have. For screens that open dialogs.
+class AnsweringDialogs : public host::DialogHost {
+public:
+    AnsweringDialogs();
+    ~AnsweringDialogs() override;
+    int Run(const host::DialogDescription& description, host::DialogProcedure&, host::DialogOwner) override;
+
+    std::vector<int> opened;
+    std::map<int, int> results;
 
 private:
     host::DialogHost* kept_ = nullptr;

@@ -4,6 +4,7 @@
 #include "draw/surface/DibSurface.h"
 #include "foundation/ExceptionHandle.h"
 #include "main/state/ShellState.h"
+#include "tools/soundgen/SoundGen.h"
 
 namespace game_test {
 
@@ -39,6 +40,18 @@ const DataFiles& ScreenPictures() {
     return files;
 }
 
+// The music and voices the screens play.
+const DataFiles& ScreenSounds() {
+    static const DataFiles files = [] {
+        DataFiles f;
+        for (const char* name :
+             {"bgm/BGM01.ogg", "bgm/BGM02.ogg", "bgm/BGM03.ogg", "voice/V0001.ogg", "voice/V0002.ogg"})
+            f[name] = soundgen::MakeOggVorbis(1, 22050, 2 * 22050);
+        return f;
+    }();
+    return files;
+}
+
 }  // namespace
 
 void ScreenTest::SetUp() {
@@ -46,6 +59,7 @@ void ScreenTest::SetUp() {
     fontGuard_ = std::make_unique<host::ScopedFontRasterizer>(&fonts);
     render = true;
     UseScriptArchive(ScreenPictures());
+    UseSoundArchive(ScreenSounds());
     // The demo's interface picture: the panels, the scroll bar and the marks.
     const demo::Picture* system = demo::FindPicture("SYSTEM");
     for (const demo::Region& r : system->regions)

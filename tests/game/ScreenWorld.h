@@ -52,7 +52,7 @@ protected:
     std::function<void(int frame)> watch;
     // A screen still running after this many frame steps is ended with an error.
     int frameLimit = 30000;
-    text_test::FakeRasterizer fonts;
+    testing_support::FakeRasterizer fonts;
 
 private:
     struct Plan {
