@@ -527,8 +527,7 @@ TEST_F(SystemSettingsTest, EachChangeRaisesItsBit) {
         {{"1037 select 2", "1 press"}, 0},
         {{"1032 value 0", "1028 press", "1 press"}, 0},
         {{"1030 press", "1031 press", "1043 press", "1044 press", "1037 select 1", "1 press"},
-         SettingsChangedDisplaySpeed | SettingsChangedTextSkip1 | SettingsChangedTextSkip2 |
-             SettingsChangedFontName},
+         SettingsChangedDisplaySpeed | SettingsChangedTextSkip1 | SettingsChangedTextSkip2 | SettingsChangedFontName},
         {{"1031 press", "1043 press", "1037 select 0", "2 press"}, 0},
     };
     cp932::CopyBounded(Settings.FontName, sizeof Settings.FontName, "ＭＳ ゴシック");
