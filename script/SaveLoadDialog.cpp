@@ -33,14 +33,19 @@ int FileNumber(int slot) {
     return slot + 1;
 }
 
-// The calendar fields of a slot header, in their order.
-struct SlotTime {
-    uint16_t year, month, dayOfWeek, day, hour, minute, second;
-};
-SlotTime ReadSlotTime(const uint8_t* header) {
+// The time a slot header holds.
+host::CalendarTime ReadSlotTime(const uint8_t* header) {
     const uint8_t* t = header + kSaveTimeOffset;
-    return {ReadLe16(t),     ReadLe16(t + 2),  ReadLe16(t + 4), ReadLe16(t + 6),
-            ReadLe16(t + 8), ReadLe16(t + 10), ReadLe16(t + 12)};
+    host::CalendarTime time;
+    time.year = ReadLe16(t);
+    time.month = ReadLe16(t + 2);
+    time.dayOfWeek = ReadLe16(t + 4);
+    time.day = ReadLe16(t + 6);
+    time.hour = ReadLe16(t + 8);
+    time.minute = ReadLe16(t + 10);
+    time.second = ReadLe16(t + 12);
+    time.milliseconds = ReadLe16(t + 14);
+    return time;
 }
 
 // The comment as ReadSaveHeader checked it: it ends inside its field.
@@ -74,7 +79,7 @@ void FillSaveSlotList(host::DialogView& view, int listId, const SaveLoadDialogPa
         const char mark = n - 1 == params.lastSaveSlot ? '>' : ' ';
         uint8_t header[kSaveSlotHeaderSize];
         if (ReadSaveHeader(n, header)) {
-            const SlotTime t = ReadSlotTime(header);
+            const host::CalendarTime t = ReadSlotTime(header);
             view.AddItem(listId, cp932::Format("%c%02d %04d/%02d/%02d %02d:%02d:%02d %-30s ", mark, n, t.year, t.month,
                                                t.day, t.hour, t.minute, t.second, SlotComment(header).c_str()));
         } else {
