@@ -17,6 +17,7 @@
 #include "script/MessageSpeed.h"
 #include "script/PicturesByName.h"
 #include "script/ScenarioDriver.h"
+#include "script/SettingsDialogs.h"
 #include "script/SmallScreens.h"
 #include "script/SystemData.h"
 #include "sound/SoundChannel.h"
@@ -101,6 +102,11 @@ ShellSeams DefaultShellSeams() {
     s.closeDataSources = CloseSources;
     s.startSound = StartSound;
     s.stopSound = [] { ShutdownSound(); };
+    s.applySoundSettings = [] {
+        ApplyBgmEnabled(Settings.EnableBgm);
+        ApplyVoiceEnabled(Settings.EnableVoice);
+        ApplySeEnabled(Settings.EnableSe);
+    };
     s.loadSystemSounds = [] {
         if (!IsSoundEnabled() || !SystemSource) return;
         const char* names[2] = {"SUBMIT.WAV", "CANCEL.WAV"};
