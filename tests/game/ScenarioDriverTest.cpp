@@ -330,3 +330,17 @@ TEST_F(ScenarioDriverTest, TheTitleAndLoadItemsAreOfferedForThePass) {
 }
 
 }  // namespace
+
+TEST_F(ScenarioDriverTest, APassStartsWithNoSnapshotOfTheLastPassesVariables) {
+    // What a save before the first page break would store.
+    ScriptVariables.SetNumber("STALE", 7);
+    SnapshotVariables();
+    ASSERT_NE(VariableSnapshot.First(), nullptr);
+    bool emptyAtTitle = false;
+    title = [&] {
+        emptyAtTitle = VariableSnapshot.First() == nullptr;
+        return 0;
+    };
+    Pass(0);
+    EXPECT_TRUE(emptyAtTitle);
+}
