@@ -13,7 +13,10 @@
 #include "render16/PixelTables16.h"
 #include "scene/MatrixStack.h"
 #include "scene/TransformGroup.h"
+#include "script/MessageSpeed.h"
 #include "script/PicturesByName.h"
+#include "script/ScenarioDriver.h"
+#include "script/SystemData.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSlot.h"
 #include "sound/SoundSystem.h"
@@ -125,5 +128,10 @@ ShellSeams DefaultShellSeams() {
             RootObject->View().RenderFrame(nullptr, 1);
         };
     };
+    s.resetSystemData = ResetSystemData;
+    s.runScenario = RunScenario;
+    s.resetVariableSnapshot = ResetVariableSnapshot;
+    // The menu's speed items and the settings file set the message commands' speeds.
+    SetMessageSpeedHandlers(GameMessageSpeedHandlers());
     return s;
 }

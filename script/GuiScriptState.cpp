@@ -20,6 +20,7 @@
 #include "script/GameMessageWindow.h"
 #include "script/GameScreen.h"
 #include "script/GuiScriptStateGroup.h"
+#include "script/MessageCommands.h"
 #include "script/PicturesByName.h"
 #include "script/SceneEntry.h"
 #include "script/SoundsByName.h"
@@ -104,25 +105,26 @@ ScriptState* Character(GuiScriptState& node) {
     return node.Next();
 }
 
-// "00" stops the channel instead of naming a sound.
 bool IsStop(const char* name) {
-    return std::strcmp(name, "00") == 0;
+    return name == kStopSoundName;
 }
 
-ScriptState* MusicOrVoice(GuiScriptState& node) {
-    const bool music = node.type == ScriptCommand::WAV;
-    // A message beside a voice plays the voice itself, before its text.
-    if (!music && (IsMessage(node.Next()) || IsMessage(node.Prev()))) return node.Next();
-    const int channel = music ? kMusicChannel : kVoiceChannel;
+ScriptState* Music(GuiScriptState& node) {
     const char* name = Arg(node, 0);
     if (IsStop(name)) {
-        StopChannel(channel);
-        if (music) SceneBgm.kind = SceneOff;
+        StopChannel(kMusicChannel);
+        SceneBgm.kind = SceneOff;
         return node.Next();
     }
-    if (music) RequireSceneName(name, node.line);
-    PlayBgmOrVoice(channel, name, 0);
-    if (music) SetSceneEntry(SceneBgm, SceneOn, name);
+    RequireSceneName(name, node.line);
+    PlayBgmOrVoice(kMusicChannel, name, 0);
+    SetSceneEntry(SceneBgm, SceneOn, name);
+    return node.Next();
+}
+
+ScriptState* Voice(GuiScriptState& node) {
+    // A message beside a voice plays the voice itself, before its text.
+    if (!IsMessage(node.Next()) && !IsMessage(node.Prev())) PlayVoiceNode(node);
     return node.Next();
 }
 
@@ -217,6 +219,14 @@ ScriptState* SceneFlag(GuiScriptState& node) {
 
 }  // namespace
 
+void PlayVoiceNode(const ScriptState& voi) {
+    const char* name = Arg(voi, 0);
+    if (IsStop(name))
+        StopChannel(kVoiceChannel);
+    else
+        PlayBgmOrVoice(kVoiceChannel, name, 0);
+}
+
 GuiScriptStateGroup* GuiScriptState::Host() const {
     return static_cast<GuiScriptStateGroup*>(Group());
 }
@@ -225,21 +235,22 @@ ScriptState* GuiScriptState::Execute() {
     GameCommandSeams& seams = GetGameCommandSeams();
     switch (type) {
         case ScriptCommand::MESSAGE:
-            return RunSeam(seams.MESSAGE, "MESSAGE", *this);
+            return MessageCommand(*this);
         case ScriptCommand::GRP:
             return Grp(*this);
         case ScriptCommand::CHR:
         case ScriptCommand::CHL:
             return Character(*this);
         case ScriptCommand::WAV:
+            return Music(*this);
         case ScriptCommand::VOI:
-            return MusicOrVoice(*this);
+            return Voice(*this);
         case ScriptCommand::SEL:
             return RunSeam(seams.SEL, "SEL", *this);
         case ScriptCommand::SFS:
             return SceneFlag(*this);
         case ScriptCommand::TOF:
-            return RunSeam(seams.TOF, "TOF", *this);
+            return WindowOffCommand(*this);
         case ScriptCommand::SSL:
             return RunSeam(seams.SSL, "SSL", *this);
         case ScriptCommand::END:
@@ -248,9 +259,9 @@ ScriptState* GuiScriptState::Execute() {
         case ScriptCommand::END1:
             Ending(false);
         case ScriptCommand::SED:
-            return RunSeam(seams.SED, "SED", *this);
+            return SceneEndCommand(*this);
         case ScriptCommand::PAGE:
-            return RunSeam(seams.PAGE, "PAGE", *this);
+            return PageCommand(*this);
         case ScriptCommand::FLS:
             return Flash(*this);
         case ScriptCommand::S1A:

@@ -22,6 +22,7 @@
 #include "textscript/LocateResource.h"
 
 GuiScriptStateGroup* CurrentScriptHost = nullptr;
+int32_t ResumePage = -1;
 int32_t PendingLoadSlot = 0;
 std::vector<std::string>* SeenCgPrefixes = nullptr;
 
@@ -109,7 +110,7 @@ DibSurface* MakeScreenSurface() {
 
 // Steps 2 to 7 of a run: the levels, the surfaces, the screens and the window.
 void BuildScreen() {
-    if (!RootObject) ORVELLA_THROW("no display to run the scenario on");
+    if (!RootObject) ORVELLA_THROW("シナリオを表示する画面がありません。");
     LevelGroup = new LayerObject;
     RootObject->AddChild(LevelGroup);
     for (LayerObject*& level : DisplayLevels) {
@@ -287,8 +288,8 @@ int GuiScriptStateGroup::HasSceneFlag(const char* name) const {
     return 0;
 }
 
-ArchiveBuffer LoadScriptText(const char* name) {
-    if (name && LocateResource(ScriptSource, name)) return LoadArchiveText(ScriptSource, name);
+ArchiveBuffer LoadScriptText(const char* name, uint32_t* outSize) {
+    if (name && LocateResource(ScriptSource, name)) return LoadArchiveText(ScriptSource, name, outSize);
     ORVELLA_THROW("Script: file not found '%s'", name ? name : "");
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "sound/SoundChannel.h"
 
@@ -12,6 +13,9 @@ constexpr int kMusicChannel = 0;
 constexpr int kEffectChannel1 = 1;
 constexpr int kEffectChannel2 = 2;
 constexpr int kVoiceChannel = 3;
+
+// The name the sound commands take for "stop the channel" instead of a sound.
+constexpr std::string_view kStopSoundName = "00";
 
 // The rate factor of a sound played at its own rate.
 constexpr uint32_t kRecordedRate = 4096;

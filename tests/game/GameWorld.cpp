@@ -101,6 +101,27 @@ std::string BmpOf(const FlatPicture& picture) {
     return s + dib;
 }
 
+namespace {
+
+class ProbeState : public GuiScriptState {
+public:
+    ScriptState* Execute() override {
+        const CommandProbes& probes = static_cast<ProbeHost*>(Group())->probes();
+        auto probe = probes.find(type);
+        return probe != probes.end() ? probe->second(*this) : GuiScriptState::Execute();
+    }
+};
+
+}  // namespace
+
+ScriptState* ProbeHost::NewState() {
+    return MakeState<ProbeState>();
+}
+
+ScriptState* GameTest::PassOver(GuiScriptState& node) {
+    return node.Next();
+}
+
 void GameTest::SetUp() {
     boxGuard_ = std::make_unique<host::ScopedMessageBoxHost>(&boxes);
     debugGuard_ = std::make_unique<host::ScopedDebugSink>(&debug);
@@ -143,7 +164,7 @@ void GameTest::SetUp() {
     SetSoundObserver([this](const SoundEvent& e) { heard.push_back({frames, e}); });
 
     DataRoot = dir.path() + "/";
-    host = std::make_unique<GuiScriptStateGroup>();
+    host = MakeHost();
 }
 
 void GameTest::TearDown() {

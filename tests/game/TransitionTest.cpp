@@ -72,7 +72,7 @@ protected:
     // Runs the script; at each message `look` runs.
     int RunWith(std::u8string_view script, std::function<void()> look) {
         Compile(script);
-        GetGameCommandSeams().MESSAGE = [look](GuiScriptState& node) {
+        probes[ScriptCommand::MESSAGE] = [look](GuiScriptState& node) {
             look();
             return node.Next();
         };
@@ -110,7 +110,7 @@ TEST_F(TransitionTest, APictureDissolvesInSeventeenFramesAndAfterAFillInHundredT
         {"a picture after a flash", u8".GRP ABC0000\nあ\n.FLS 1\n.GRP ABC0000\nあ\n", Rising(2)},
     };
     for (const Case& c : cases) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Values last;
         int framesAfter = 0;
         int32_t bitsAfter = -1;
@@ -135,7 +135,7 @@ TEST_F(TransitionTest, APictureDissolvesInSeventeenFramesAndAfterAFillInHundredT
 
 TEST_F(TransitionTest, FastGraphicsAndSkipModeShowThePictureAtOnce) {
     for (int mode = 0; mode < 3; ++mode) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Settings.DisplaySpeed = mode == 0 ? 1 : 0;
         int transitionFrames = -1;
         RunWith(u8".GRP ABC0000\nあ\n", [&] {
@@ -219,14 +219,14 @@ TEST_F(TransitionTest, GrpBlackAndWhiteInAnyCaseAtOnceWhenFastOrSkipping) {
         {"wHITE", 0, 0, 130, kWhite}, {"White", 1, 0, 1, kWhite}, {"white", 0, 2, 1, kWhite},
     };
     for (const Case& c : cases) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Compile(u8".GRP ABC0000\nあ\n.GRP XXXXX\nあ\n");
         ScriptState* grp = host->First()->Next()->Next();
         ASSERT_EQ(grp->type, ScriptCommand::GRP);
         std::memcpy(grp->args->exp->text, c.code, 5);  // the lexer upper-cases what it reads
         Settings.DisplaySpeed = c.speed;
         int messages = 0, start = 0, used = 0;
-        GetGameCommandSeams().MESSAGE = [&](GuiScriptState& node) {
+        probes[ScriptCommand::MESSAGE] = [&](GuiScriptState& node) {
             if (++messages == 1) {
                 SceneChl.kind = 1;
                 ApplyTransition();
@@ -285,7 +285,7 @@ TEST_F(TransitionTest, AFlashCountMayBeAVariableAndZeroFlashesNothing) {
         {u8"あ\n.FLS NOSUCH\nあ\n", 1},
     };
     for (const Case& c : cases) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         int start = 0, used = 0, messages = 0;
         RunWith(c.script, [&] {
             if (++messages == 1)
@@ -307,7 +307,7 @@ TEST_F(TransitionTest, EndingsFadeToBlackWaitThreeSecondsThatNoClickCutsAndGoToT
                           {u8".GRP ABC0000\nあ\n.END\n", true},
                           {u8".GRP ABC0000\nあ\n.END2 1\n", true}};
     for (const Case& c : cases) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Values curtain;
         int fadeEnd = 0, windowHidden = 0, showAt = 0, start = 0;
         uint32_t showTime = 0, startTime = 0;

@@ -77,7 +77,11 @@ protected:
             ASSERT_EQ(mkdir(dir.File(d).c_str(), 0755), 0);
         Copy(bin + "orvella", dir.File("bin/orvella"), 0755);
         Copy(bin + "resources/menu.txt", dir.File("bin/resources/menu.txt"), 0644);
-        WriteFile(dir.File("data/script/data/_start.txt"), "\r\n");
+        // One message and its page break: the program waits there for the reader.
+        WriteFile(dir.File("data/script/data/_start.txt"), "お待ちください。\r\n\r\n");
+        std::string branchTable;  // its 20 default lines, empty
+        for (int line = 0; line < 20; ++line) branchTable += "\r\n";
+        WriteFile(dir.File("data/script/data/iv.txt"), branchTable);
         saf::SafWriter system;
         system.AddFile("readme.txt", "system data");
         system.AddFile("SUBMIT.WAV", TinyWave());

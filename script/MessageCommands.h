@@ -1,0 +1,38 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+class GuiScriptState;
+class ScriptState;
+
+// The commands that make the game read like a book, as GuiScriptState::Execute
+// runs them: each returns the node to run next, and a ScriptException
+// leaves through it once what it made is gone.
+
+// MESSAGE: types the message into the game window, with its voice, and adds
+// it to the history.
+ScriptState* MessageCommand(GuiScriptState& node);
+// PAGE: marks the page just finished as read, waits for the reader (or runs
+// on in skip or auto mode) with the page mark and the side buttons, takes the
+// variable snapshot and makes the page current.
+ScriptState* PageCommand(GuiScriptState& node);
+// SED: in a scene replay, the page wait of PAGE, then the end of the run.
+ScriptState* SceneEndCommand(GuiScriptState& node);
+// TOF: closes the game window with its effect.
+ScriptState* WindowOffCommand(GuiScriptState& node);
+
+// A message's text is expanded into this many bytes, its terminator included.
+constexpr size_t kMessageBufferSize = 1024;
+
+// The text with "#1" and "#2" replaced by the hero's family and given
+// names; at most kMessageBufferSize - 1 bytes, cut at a character boundary. A
+// lead byte at the very end is dropped.
+std::string ExpandMessageText(const char* text);
+
+// The VOI node whose voice a message plays: the one just before it, else the
+// one just after it unless another message follows that one (a voice between
+// two messages belongs to the second). Null when none.
+const ScriptState* VoiceNodeOf(const ScriptState& message);
+
+// Plays the voice a VOI node names on the voice channel ("00" stops it).
+void PlayVoiceNode(const ScriptState& voi);
