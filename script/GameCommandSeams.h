@@ -2,19 +2,11 @@
 #include <cstdint>
 #include <functional>
 
-class GuiScriptState;
-class ScriptState;
-
-// The commands of the game that are not part of this build yet, and the
-// screens the built ones open. Each member is filled by the code that
-// performs it; an empty one is reported once on the debug output ("... not
-// built yet") and passed over: the command goes on with the next node, a
-// screen shows nothing and answers as its function says.
+// The screens the commands open that are not part of this build yet. Each
+// member is filled by the code that performs it; an empty one is reported
+// once on the debug output ("... not built yet"): the screen shows nothing
+// and answers as its function says.
 struct GameCommandSeams {
-    // Performs the command of the node and returns the node to run next.
-    using Command = std::function<ScriptState*(GuiScriptState& node)>;
-    Command SEL;
-    Command SSL;
     std::function<void()> RunEndingSlideshow;
     std::function<int()> RunTitleScreen;
     std::function<void()> RunHistoryViewer;
