@@ -10,10 +10,7 @@ if [[ ! -f "$root/build/bin/system.saf" && ! -f "$root/build/data/system.saf" ]]
   echo "Orvella: the demo game's data (build/data/system.saf) are missing; the build should have made them." >&2
   exit 2
 fi
-# Without the scenario driver the program would only show an empty window.
-if ! grep -q 's\.runScenario *=' "$root/main/Subsystems.cpp"; then
-  echo "Orvella: the demo game's data are built, but the game layer (scenario driver) is not yet;" >&2
-  echo "the window, the menu and the frame step are: see README.md, 'State of the work'." >&2
-  exit 2
-fi
+# The title screen is not built yet: the demo starts at once as a new game and
+# begins again at its end. F12 or the window's close box ends it.
+echo "Orvella: no title screen yet; the demo starts at once and begins again at its end (F12 ends it)." >&2
 exec "$root/build/bin/orvella" "$@"

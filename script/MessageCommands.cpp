@@ -72,6 +72,17 @@ bool IsMessage(const ScriptState* node) {
     return node && node->type == ScriptCommand::MESSAGE;
 }
 
+// The voices a message plays before its text: the VOI node just before it,
+// then the one just after it, unless another message follows that one (a
+// voice between two messages is the second's).
+const ScriptState* VoiceBefore(const ScriptState& message) {
+    return IsVoice(message.Prev()) ? message.Prev() : nullptr;
+}
+const ScriptState* VoiceAfter(const ScriptState& message) {
+    const ScriptState* next = message.Next();
+    return IsVoice(next) && !IsMessage(next->Next()) ? next : nullptr;
+}
+
 // An opening or closing effect of the window, a frame at a time; the task
 // goes back to its pool on every way out.
 void RunWindowEffect(ACT* effect) {
@@ -334,7 +345,7 @@ std::string ExpandMessageText(const char* text) {
     for (const char* p = text ? text : ""; *p;) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (cp932::IsLeadByte(c)) {
-            // A lead byte without its trail byte ends the text.
+            // A character that does not fit, or a lead byte without its trail byte, ends the text.
             if (p[1] == '\0' || !fits(2)) break;
             out.append(p, 2);
             p += 2;
@@ -353,18 +364,13 @@ std::string ExpandMessageText(const char* text) {
     return out;
 }
 
-const ScriptState* VoiceNodeOf(const ScriptState& message) {
-    if (IsVoice(message.Prev())) return message.Prev();
-    const ScriptState* next = message.Next();
-    if (IsVoice(next) && !IsMessage(next->Next())) return next;
-    return nullptr;
-}
-
 ScriptState* MessageCommand(GuiScriptState& node) {
     ApplyTransition();
     if (!GameWindow->IsShown()) RunWindowEffect(GameWindow->MakeOpenACT());
-    const ScriptState* voice = VoiceNodeOf(node);
-    if (voice) PlayVoiceNode(*voice);
+    const ScriptState* before = VoiceBefore(node);
+    const ScriptState* after = VoiceAfter(node);
+    if (before) PlayVoiceNode(*before);
+    if (after) PlayVoiceNode(*after);
 
     TextLayer& layer = *GameWindow->text;
     layer.Clear(0);
@@ -374,6 +380,8 @@ ScriptState* MessageCommand(GuiScriptState& node) {
     const uint32_t color = layer.GetColor();
 
     const std::string text = ExpandMessageText(Arg(node, 0));
+    // The history keeps the voice before the message, else the one after it.
+    const ScriptState* voice = before ? before : after;
     const char* voiceName = voice ? Arg(*voice, 0) : "";
     AppendHistory({text, voiceName == kStopSoundName ? std::string() : std::string(voiceName)});
 
@@ -390,14 +398,14 @@ ScriptState* MessageCommand(GuiScriptState& node) {
                 layer.DrawRecords(&node, color, speed, records.data(), RelayoutCallback, 0);
                 typing = false;
             } catch (const ScriptException& e) {
-                if (e.kind != Relayout) {
+                if (e.kind == Relayout) {
+                    // The font changed while typing: the message starts again in it.
+                    ClearText(layer);
+                    TakeNewFont(layer);
+                } else {
                     request = e.kind;
                     typing = false;
-                    continue;
                 }
-                // The font changed while typing: the message starts again in it.
-                ClearText(layer);
-                TakeNewFont(layer);
             }
         }
     }

@@ -53,10 +53,5 @@ constexpr size_t kMessageBufferSize = 1024;
 // lead byte at the very end is dropped.
 std::string ExpandMessageText(const char* text);
 
-// The VOI node whose voice a message plays: the one just before it, else the
-// one just after it unless another message follows that one (a voice between
-// two messages belongs to the second). Null when none.
-const ScriptState* VoiceNodeOf(const ScriptState& message);
-
 // Plays the voice a VOI node names on the voice channel ("00" stops it).
 void PlayVoiceNode(const ScriptState& voi);

@@ -30,24 +30,21 @@ constexpr const char* kThumbnailSuffix = "_1";
 constexpr const char* kThumbnailExtension = ".tif";
 constexpr uint16_t kThumbnailPlanes = 1;
 constexpr uint16_t kThumbnailBitCount = 32;
-constexpr size_t kTimeFieldCount = 8;
 
 // The scene entries in the order the file holds them.
 SceneEntry* const kSceneEntries[kSceneEntryCount] = {&SceneDisplay, &SceneChl, &SceneBgm, &SceneSe1, &SceneSe2};
 
-uint16_t* TimeFields(host::CalendarTime& t) {
-    static_assert(sizeof(host::CalendarTime) == kTimeFieldCount * sizeof(uint16_t));
-    return &t.year;
-}
-const uint16_t* TimeFields(const host::CalendarTime& t) {
-    return &t.year;
-}
+// The fields of the time saved, in file order.
+using host::CalendarTime;
+constexpr uint16_t CalendarTime::*kTimeFields[] = {
+    &CalendarTime::year, &CalendarTime::month,  &CalendarTime::dayOfWeek, &CalendarTime::day,
+    &CalendarTime::hour, &CalendarTime::minute, &CalendarTime::second,    &CalendarTime::milliseconds,
+};
 
-// A name field: the name up to its terminator, then zeros to the field's end.
+// A text field: the text up to its terminator, cut to leave room for one,
+// then zeros to the field's end.
 void AppendField(std::string& out, const char* field, size_t size) {
-    const size_t length = strnlen(field, size);
-    out.append(field, length);
-    out.append(size - length, '\0');
+    cp932::AppendBounded(out, size, std::string_view(field, strnlen(field, size)));
 }
 
 bool EndsInside(const uint8_t* field, size_t size) {
@@ -159,8 +156,7 @@ bool BuildSaveFile(const SaveFileHeader& header, std::string& out) {
     bytes.reserve(kSaveListsOffset + 2);
     AppendLe32(bytes, 0);
     AppendField(bytes, header.comment, kSaveCommentSize);
-    const uint16_t* time = TimeFields(header.time);
-    for (size_t i = 0; i < kTimeFieldCount; ++i) AppendLe16(bytes, time[i]);
+    for (auto field : kTimeFields) AppendLe16(bytes, header.time.*field);
     AppendLe32(bytes, static_cast<uint32_t>(header.page));
     bytes.append(reinterpret_cast<const char*>(header.thumbnail), kSaveThumbnailSize);
     for (const SceneEntry* entry : kSceneEntries) {
@@ -188,8 +184,8 @@ const char* ParseSaveFile(const void* data, size_t size, const ScriptStateGroup*
     if (!bytes || size < kSaveListsOffset) return "ファイルが途中で切れています。";
     if (!EndsInside(bytes + kSaveCommentOffset, kSaveCommentSize)) return "コメントが壊れています。";
     std::memcpy(out.comment, bytes + kSaveCommentOffset, kSaveCommentSize);
-    uint16_t* time = TimeFields(out.time);
-    for (size_t i = 0; i < kTimeFieldCount; ++i) time[i] = ReadLe16(bytes + kSaveTimeOffset + 2 * i);
+    for (size_t i = 0; i < std::size(kTimeFields); ++i)
+        out.time.*kTimeFields[i] = ReadLe16(bytes + kSaveTimeOffset + 2 * i);
     out.page = static_cast<int32_t>(ReadLe32(bytes + kSavePageOffset));
     if (!ThumbnailChecksOut(bytes + kSaveThumbnailOffset)) return "サムネイルが壊れています。";
 
@@ -312,9 +308,9 @@ int ReadSaveHeader(int n, uint8_t (&buffer)[kSaveSlotHeaderSize]) {
 }
 
 int ReadSaveThumbnail(int n, uint8_t (&buffer)[kSaveThumbnailSize]) {
-    if (!ReadSavePart(n, kSaveThumbnailOffset, buffer, sizeof buffer)) return 0;
-    if (!ThumbnailChecksOut(buffer)) std::memset(buffer, 0, sizeof buffer);
-    return 1;
+    const bool read = ReadSavePart(n, kSaveThumbnailOffset, buffer, sizeof buffer);
+    if (!read || !ThumbnailChecksOut(buffer)) std::memset(buffer, 0, sizeof buffer);
+    return read ? 1 : 0;
 }
 
 int RewriteSaveComment(int n, const char* comment) {

@@ -132,8 +132,8 @@ int LoadSaveFile(int n, std::string* error = nullptr);
 // the buffer is then zeroed.
 int ReadSaveHeader(int n, uint8_t (&buffer)[kSaveSlotHeaderSize]);
 // The thumbnail block of file number n. 0 when the file cannot be read or is
-// shorter; a block that is not the thumbnail's DIB comes back as all zeros
-// (no thumbnail).
+// shorter; the buffer is then zeroed, as it is for a block that is not the
+// thumbnail's DIB (1: a file without a thumbnail).
 int ReadSaveThumbnail(int n, uint8_t (&buffer)[kSaveThumbnailSize]);
 // Replaces the comment of file number n, keeping every other byte; the file
 // is replaced whole. 0 when it cannot be read, is too short for the slot

@@ -158,6 +158,9 @@ int RunScenario(const char* scriptName, int mode) {
 
     host->ClearSceneFlags();
     ScriptVariables.Clear();
+    // A save made before the first page break stores the snapshot: it must
+    // not be the previous pass's variables.
+    ClearVariableSnapshot();
     ResetSceneState();
     PassLists lists;
     host->ReadSystemData();

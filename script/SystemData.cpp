@@ -38,12 +38,9 @@ uint8_t PageMask(int page) {
     return static_cast<uint8_t>(0x80u >> (page % 8));
 }
 
-// A name field: the name, then zeros to the field's end.
+// A name field: the name up to its terminator, then zeros to the field's end.
 void AppendNameField(std::string& out, const char (&field)[kHeroNameSize]) {
-    const std::string_view name(field, strnlen(field, kHeroNameSize));
-    const size_t length = cp932::BoundaryAtOrBefore(name, kHeroNameSize - 1);
-    out.append(field, length);
-    out.append(kHeroNameSize - length, '\0');
+    cp932::AppendBounded(out, kHeroNameSize, std::string_view(field, strnlen(field, kHeroNameSize)));
 }
 
 void AppendName(std::string& out, std::string_view name) {

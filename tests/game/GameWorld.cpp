@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <utility>
 
 #include "draw/display/RootWindowObject.h"
 #include "draw/surface/DibSurface.h"
@@ -144,6 +145,7 @@ void GameTest::SetUp() {
     for (std::string& name : PlayingSoundNames) name.clear();
     SkipState = AutoMode = MessageShown = TransitionBits = 0;
     PendingLoadSlot = 0;
+    PendingScriptRequest = RequestNone;
     SeenCgPrefixes = new std::vector<std::string>;
     GetGameCommandSeams() = GameCommandSeams{};
 
@@ -198,6 +200,17 @@ void GameTest::Step() {
     ++frames;
     auto request = requests.find(frames);
     if (request != requests.end()) throw ScriptException{request->second};
+    // A request of the game layer, as the shell's frame step takes it.
+    if (const int pending = std::exchange(PendingScriptRequest, RequestNone)) {
+        switch (pending) {
+            case RequestTitle:
+                throw ScriptException{ReturnToTitle};
+            case RequestLoad:
+                throw ScriptException{LoadPendingSlot};
+            default:
+                throw ScriptException{StepBack};
+        }
+    }
     auto words = input.find(frames);
     InputState = words != input.end() ? words->second : InputStateWords{};
     clock.Advance(16);

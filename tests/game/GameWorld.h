@@ -90,7 +90,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The frame step the world installs.
+    // The frame step the world installs: it throws the request of `requests`
+    // for its frame, and a PendingScriptRequest as the shell's does.
     void Step();
 
     // Data sources. Each replaces the one before; the world closes them.

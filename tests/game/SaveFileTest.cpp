@@ -156,9 +156,8 @@ TEST_F(SaveFileTest, TheFileLaysOutEveryFieldInItsPlace) {
     auto when = [](const host::CalendarTime& t) {
         return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds);
     };
-    host::CalendarTime saved;
-    uint16_t* fields = &saved.year;
-    for (int i = 0; i < 8; ++i) fields[i] = ReadLe16(file.data() + 40 + 2 * i);
+    auto at = [&](size_t offset) { return ReadLe16(file.data() + offset); };
+    const host::CalendarTime saved{at(40), at(42), at(44), at(46), at(48), at(50), at(52), at(54)};
     EXPECT_LE(when(before), when(saved));
     EXPECT_LE(when(saved), when(after));
     EXPECT_LE(saved.dayOfWeek, 6);
@@ -175,6 +174,17 @@ TEST_F(SaveFileTest, TheFileLaysOutEveryFieldInItsPlace) {
     EXPECT_TRUE(SameBytes(
         entries, entry(2, "BGA0001") + entry(1, "A000100") + entry(1, "THEME") + entry(2, "RAIN") + entry(1, "DOOR")));
     EXPECT_TRUE(SameBytes(file.substr(65796), tail)) << "an empty message list, then the snapshot's variables";
+
+    // The reader takes each field from where the writer put it.
+    SaveFileContents contents;
+    ASSERT_EQ(ParseSaveFile(file.data(), file.size(), host.get(), contents), nullptr);
+    EXPECT_STREQ(contents.comment, "テスト");
+    EXPECT_EQ(when(contents.time), when(saved));
+    EXPECT_EQ(contents.time.dayOfWeek, saved.dayOfWeek);
+    EXPECT_EQ(contents.page, 2);
+    EXPECT_EQ(Entry(contents.scene[4]), "1 DOOR");
+    EXPECT_TRUE(contents.messages.empty());
+    EXPECT_EQ(contents.variables, (std::vector<std::pair<std::string, int32_t>>{{"FLAG", 7}, {"残り", -3}}));
 
     // No variables: the size the format gives.
     VariableSnapshot.Clear();
@@ -441,7 +451,9 @@ TEST_F(SaveFileTest, TheDialogsReadersCheckWhatTheyHandOn) {
     // Too short for its parts.
     Put("save/save08.dat", file.substr(0, 1000));
     EXPECT_EQ(ReadSaveHeader(8, header), 1);
+    std::memset(thumbnail, 0xAB, sizeof thumbnail);
     EXPECT_EQ(ReadSaveThumbnail(8, thumbnail), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(thumbnail), sizeof thumbnail), std::string(kSaveThumbnailSize, '\0'));
     Put("save/save08.dat", file.substr(0, 55));
     EXPECT_EQ(ReadSaveHeader(8, header), 0);
     EXPECT_EQ(RewriteSaveComment(8, "x"), 0);

@@ -101,9 +101,15 @@ TEST_F(ReplayRunTest, TheProgramStartsSnapsAndEndsWithF12) {
         ASSERT_TRUE(snap.Ok()) << name;
         EXPECT_EQ(snap.Width(), 800);
         EXPECT_EQ(snap.Height(), 600);
-        EXPECT_EQ(snap.Pixel(0, 0), 0u) << "the window's black background";
-        EXPECT_EQ(snap.Pixel(799, 599), 0u);
     }
+    EXPECT_EQ(Snap(dir.File("out/start.png")).Pixel(0, 0), 0u) << "the window's black background";
+    EXPECT_EQ(Snap(dir.File("out/start.png")).Pixel(799, 599), 0u);
+    // By frame 5 the demo's first background (0x705040) is dissolving in over black.
+    const uint32_t fading = Snap(dir.File("out/five.png")).Pixel(0, 0);
+    EXPECT_GT(fading, 0u);
+    EXPECT_LE(fading >> 16, 0x70u);
+    EXPECT_LE(fading >> 8 & 0xFF, 0x50u);
+    EXPECT_LE(fading & 0xFF, 0x40u);
     const std::string debug = Log("debug.log");
     EXPECT_NE(debug.find("DirectX=800\n"), std::string::npos) << debug;
     EXPECT_NE(debug.find("Initial Start\n"), std::string::npos) << debug;
@@ -225,14 +231,16 @@ TEST_F(ReplayRunTest, MenuCommandsReachTheProgramAsTheMenuBarAndKeysSendThem) {
     struct Case {
         const char* input;  // then F12 at frame 20
         const char* switches;
-        std::string settings;  // in the settings file, or ""
-        std::string output;    // in the tool's notes, or ""
-        std::string box;       // a box's text, or ""
+        std::string settings;    // in the settings file, or ""
+        std::string output;      // in the tool's notes, or ""
+        std::string box;         // a box's text, or ""
+        std::string debug = {};  // in the debug log, or ""
     };
     const Case cases[] = {
         {"5 menu 40006\n", "", "SkipFrame=4\r\n", "", ""},
         {"5 menu 40005\n6 menu 40009\n", "", "SkipFrame=0\r\n", "", ""},
-        {"5 menu 40003\n", "", "", "line 1: menu item 40003 is grayed: it is not chosen", ""},
+        // The scenario offers the return to the title while it runs.
+        {"5 menu 40003\n", "", "", "", "", "Reset Start\n"},
         // Alt+Enter goes full screen, where the bar is hidden.
         {"5 key LMENU down\n5 key RETURN down\n6 key RETURN up\n6 key LMENU up\n8 menu 40006\n", "", "FullScreen=1\r\n",
          "line 5: the menu bar is hidden: item 40006 is not chosen", ""},
@@ -240,7 +248,7 @@ TEST_F(ReplayRunTest, MenuCommandsReachTheProgramAsTheMenuBarAndKeysSendThem) {
         {"5 key LCONTROL down\n5 key Z down\n5 answer no\n", "", "", "",
          U8(u8"text: シナリオを少し戻ります。よろしいですか？")},
         {"5 menu 40012\n5 answer no\n", "", "", "", U8(u8"text: シナリオを少し戻ります。よろしいですか？")},
-        // The debug menu's item exists only with -D, grayed while no scenario runs.
+        // The debug menu's item exists only with -D, grayed but while a page waits.
         {"5 menu 40013\n", "-D", "", "line 1: menu item 40013 is grayed", ""},
     };
     for (const Case& c : cases) {
@@ -257,6 +265,9 @@ TEST_F(ReplayRunTest, MenuCommandsReachTheProgramAsTheMenuBarAndKeysSendThem) {
             EXPECT_TRUE(Log("boxes.log").empty()) << c.input;
         } else {
             EXPECT_NE(Log("boxes.log").find(c.box), std::string::npos) << c.input;
+        }
+        if (!c.debug.empty()) {
+            EXPECT_NE(Log("debug.log").find(c.debug), std::string::npos) << c.input;
         }
     }
     EXPECT_EQ(Ini().find("SkipFrame=4"), std::string::npos) << "the item chosen under -D was not chosen";
@@ -300,3 +311,90 @@ TEST_F(ReplayRunTest, RelativePathsAreTheCallers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clicks on the picture, away from the buttons, every 20 frames from `from`
+// to `to`: each ends a page wait or hurries the typing on.
+std::string ReaderClicks(int from, int to) {
+    std::string input;
+    for (int f = from; f <= to; f += 20)
+        input += std::to_string(f) + " press 400 200 left\n" + std::to_string(f + 1) + " release 400 200 left\n";
+    return input;
+}
+
+// The sound log's lines that start a channel, as "channel name".
+std::vector<std::string> Starts(const std::string& log) {
+    std::vector<std::string> starts;
+    size_t at = 0;
+    while ((at = log.find(" start ", at)) != std::string::npos) {
+        const size_t lineStart = log.rfind('\n', at) + 1;
+        const size_t channel = log.find("channel ", lineStart) + 8;
+        const size_t end = log.find(' ', at + 7);
+        starts.push_back(log.substr(channel, 1) + " " + log.substr(at + 7, end - at - 7));
+        at = end;
+    }
+    return starts;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The demo from its start to its end, the title (not built yet) answering
+// "new game" each time: the end of the scenario starts it again.
+TEST_F(ReplayRunTest, TheDemoPlaysFromItsStartToItsEnd) {
+    struct Case {
+        const char* what;
+        std::string input;
+        int endFrame;  // F12
+        std::vector<std::string> voices;
+    };
+    const std::vector<std::string> everyVoice = {"3 voice/V0001.ogg", "3 voice/V0002.ogg", "3 voice/V0003.ogg",
+                                                 "3 voice/V0001.ogg"};
+    const Case cases[] = {
+        {"a click at each page", "198 snap wait\n" + ReaderClicks(200, 900), 1000, everyVoice},
+        // Shift held: every page passes at once, and no voice is started.
+        {"Shift held", "0 key LSHIFT down\n", 700, {}},
+        // The auto button at the first page: the pages go on by themselves
+        // as each voice ends.
+        {"auto", "198 press 770 500 left\n199 release 770 500 left\n", 2200, everyVoice},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.File("bin/save"));
+        unlink(dir.File("bin/save00.dat").c_str());
+        const ToolRun r = Replay(c.input + std::to_string(c.endFrame) + " key F12 down\n", "--frames 3000");
+        ASSERT_EQ(r.code, 0) << c.what << r.output;
+        const std::string debug = Log("debug.log");
+        EXPECT_NE(debug.find("Initial Start\n"), std::string::npos) << c.what << debug;
+        EXPECT_EQ(Count(debug, "RunTitleScreen: not built yet\n"), 1u) << c.what << debug;
+        EXPECT_NE(debug.find("Reset Start\n"), std::string::npos) << c.what << ": the end was reached\n" << debug;
+        // The voices of the first pass: up to the music of the second.
+        std::vector<std::string> voices;
+        int music = 0;
+        for (const std::string& s : Starts(Log("sound.log"))) {
+            if (s == "0 bgm/BGM02.ogg" && ++music == 2) break;
+            if (s[0] == '3') voices.push_back(s);
+        }
+        EXPECT_EQ(music, 2) << c.what;
+        EXPECT_EQ(voices, c.voices) << c.what;
+        const std::string system = ReadFile(dir.File("bin/save00.dat"));
+        ASSERT_GE(system.size(), 2182u) << c.what;
+        EXPECT_NE(system[132], 0) << c.what << ": the pages read";
+    }
+    // The first page wait of the first case: the page mark and the message
+    // typed over the picture in the tinted window.
+    Snap wait(dir.File("out/wait.png"));
+    ASSERT_TRUE(wait.Ok());
+    EXPECT_EQ(wait.Pixel(760, 568), 0xF0F000u) << "the page mark";
+    const uint32_t window = wait.Pixel(5, 595);
+    EXPECT_GT(window & 0xFF, window >> 16) << "blue over the picture's red";
+    int ink = 0;
+    for (int y = 444; y < 480; ++y)
+        for (int x = 24; x < 760; ++x) ink += (wait.Pixel(x, y) & 0xE0E0E0) == 0xE0E0E0;
+    EXPECT_GT(ink, 200) << "white text";
+}
