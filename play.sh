@@ -10,7 +10,6 @@ if [[ ! -f "$root/build/bin/system.saf" && ! -f "$root/build/data/system.saf" ]]
   echo "Orvella: the demo game's data (build/data/system.saf) are missing; the build should have made them." >&2
   exit 2
 fi
-# The title screen is not built yet: the demo starts at once as a new game and
-# begins again at its end. F12 or the window's close box ends it.
-echo "Orvella: no title screen yet; the demo starts at once and begins again at its end (F12 ends it)." >&2
+# The maker's logo, then the title screen; its "exit", F12 or the window's
+# close box ends the program.
 exec "$root/build/bin/orvella" "$@"

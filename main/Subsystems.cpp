@@ -2,12 +2,14 @@
 #include "draw/surface/DibSurface.h"
 #include "draw/text/TextLayer.h"
 #include "foundation/Archive.h"
+#include "foundation/DebugOutput.h"
 #include "foundation/ExceptionHandle.h"
 #include "main/Application.h"
 #include "main/ShellFrameStep.h"
 #include "main/ShellSeams.h"
 #include "main/state/DataSources.h"
 #include "main/state/GameSettings.h"
+#include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
 #include "render16/MainScreen.h"
 #include "render16/PixelTables16.h"
@@ -16,6 +18,7 @@
 #include "script/MessageSpeed.h"
 #include "script/PicturesByName.h"
 #include "script/ScenarioDriver.h"
+#include "script/SmallScreens.h"
 #include "script/SystemData.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSlot.h"
@@ -127,6 +130,14 @@ ShellSeams DefaultShellSeams() {
             RootObject->View().Invalidate(nullptr);
             RootObject->View().RenderFrame(nullptr, 1);
         };
+    };
+    s.showBrandLogo = ShowBrandLogo;
+    s.menuCommand = [](int command) {
+        if (command == CommandManual) {
+            RunManualViewer();
+            return;
+        }
+        DebugPrintf("menu command %d: not built yet\n", command);
     };
     s.resetSystemData = ResetSystemData;
     s.runScenario = RunScenario;

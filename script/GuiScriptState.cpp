@@ -22,6 +22,7 @@
 #include "script/PicturesByName.h"
 #include "script/SceneEntry.h"
 #include "script/Selections.h"
+#include "script/SmallScreens.h"
 #include "script/SoundsByName.h"
 #include "script/Transitions.h"
 #include "textscript/ScriptError.h"

@@ -68,7 +68,6 @@ public:
     int32_t FollowPointer(const HoverTracker& tracker, std::span<const PanelLine> options);
 
     TextLayer& Text() { return *text_; }
-    PictureObject& Backdrop() { return *backdrop_; }
 
 private:
     NodeOwner<PictureObject> backdrop_;

@@ -303,6 +303,9 @@ TEST_F(TransitionTest, EndingsFadeToBlackWaitThreeSecondsThatNoClickCutsAndGoToT
         const char8_t* script;
         bool show;
     };
+    DataFiles files{{"ABC0000.png", PngOf(Solid(kRed, 800, 600))}};
+    for (int k = 1; k <= 8; ++k) files["ed0" + std::to_string(k) + ".png"] = PngOf(Solid(kWhite, 8, 8));
+    UseScriptArchive(files);
     const Case cases[] = {{u8".GRP ABC0000\nあ\n.END1\n.GRP NOTREACHED\n", false},
                           {u8".GRP ABC0000\nあ\n.END\n", true},
                           {u8".GRP ABC0000\nあ\n.END2 1\n", true}};
@@ -312,17 +315,30 @@ TEST_F(TransitionTest, EndingsFadeToBlackWaitThreeSecondsThatNoClickCutsAndGoToT
         int fadeEnd = 0, windowHidden = 0, showAt = 0, start = 0;
         uint32_t showTime = 0, startTime = 0;
         int shows = 0;
-        GetGameCommandSeams().RunEndingSlideshow = [&] {
-            ++shows;
-            showAt = frames;
-            showTime = clock.Milliseconds();
+        bool inShow = false;
+        // The show's first picture stands on top of RootObject, above the run's screen.
+        auto showing = [] {
+            SceneNode* last = RootObject->LastChild();
+            return last && last != OverlayLayer && dynamic_cast<PictureObject*>(last) != nullptr;
         };
         const int result = RunWith(c.script, [&] {
             GameWindow->Show();
             MessageShown = 1;
             start = frames;
             startTime = clock.Milliseconds();
-            onFrame = [&](int f) {
+            onFrame = [&, showing](int f) {
+                if (showing()) {
+                    if (!inShow) {
+                        ++shows;
+                        showAt = f;
+                        // The show began in the frame before, whose step has just advanced the clock.
+                        showTime = clock.Milliseconds() - 16;
+                    }
+                    inShow = true;
+                    input.erase(input.upper_bound(f), input.end());
+                    return;
+                }
+                inShow = false;
                 for (int i = 1; i < 400; ++i) input[f + i].Pressed = input[f + i].Held = InputBit::MouseLeft;
                 SceneNode* top = DisplayLevels[kTopLevel] ? DisplayLevels[kTopLevel]->LastChild() : nullptr;
                 auto* canvas = top ? dynamic_cast<CanvasObject*>(top) : nullptr;
@@ -348,6 +364,7 @@ TEST_F(TransitionTest, EndingsFadeToBlackWaitThreeSecondsThatNoClickCutsAndGoToT
         EXPECT_EQ(windowHidden, start + 53);
         if (c.show) {
             EXPECT_EQ(shows, 1);
+            EXPECT_GT(showAt, windowHidden);
             EXPECT_GE(showTime - startTime, 53u * 16 + 3000) << "after the whole wait";
             EXPECT_LT(showTime - startTime, 53u * 16 + 3000 + 16);
         } else {
@@ -356,11 +373,6 @@ TEST_F(TransitionTest, EndingsFadeToBlackWaitThreeSecondsThatNoClickCutsAndGoToT
         EXPECT_EQ(SceneDisplay.Name(), "ABC0000") << "nothing after the ending ran";
         EXPECT_EQ(RootChildren(), 0);
     }
-}
-
-TEST_F(TransitionTest, AnEndingWithoutItsShowSaysSoAndStillGoesToTheTitle) {
-    EXPECT_EQ(RunWith(u8"あ\n.END\n", [] {}), 1);
-    EXPECT_NE(debug.All().find("RunEndingSlideshow: not built yet\n"), std::string::npos);
 }
 
 }  // namespace

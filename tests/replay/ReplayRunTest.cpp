@@ -88,28 +88,37 @@ protected:
     TempDir dir;
 };
 
+// The maker's logo takes the first 443 frames (65 fading in, 313 staying, 65
+// fading out); the title screen follows. Its "start" clicked at frame 470,
+// once its buttons answer, the scenario begins as the title has faded out.
+constexpr int kLogoFrames = 443;
+constexpr int kScenarioStart = 487;
+const std::string kStartGame = "470 press 596 372 left\n471 release 596 372 left\n";
+
+// The frame `frame` frames into the scenario, as the input names it.
+std::string InScenario(int frame) {
+    return std::to_string(kScenarioStart + frame);
+}
+
 TEST_F(ReplayRunTest, TheProgramStartsSnapsAndEndsWithF12) {
+    static_assert(kLogoFrames < 460);
     const ToolRun r =
-        Replay("# from the start to F12\n0 snap start\n5 snap five\n10 key F12 down\n10 answer yes\n50 snap late\n");
+        Replay("# from the start to F12\n0 snap start\n5 snap five\n460 key F12 down\n460 answer yes\n600 snap late\n");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("line 5: no message box asked for this answer"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("line 6 (frame 50) and the lines after it were not reached"), std::string::npos)
+    EXPECT_NE(r.output.find("line 6 (frame 600) and the lines after it were not reached"), std::string::npos)
         << r.output;
     EXPECT_FALSE(Exists(dir.File("out/late.png")));
-    for (const char* name : {"start", "five"}) {
+    // The logo fades in over the window's black background: opacity 0, then
+    // 16 at the fifth frame (0xF0 * 16 / 255).
+    for (auto [name, color] : {std::pair{"start", 0u}, std::pair{"five", 0x0F0F0Fu}}) {
         Snap snap(dir.File(std::string("out/") + name + ".png"));
         ASSERT_TRUE(snap.Ok()) << name;
         EXPECT_EQ(snap.Width(), 800);
         EXPECT_EQ(snap.Height(), 600);
+        EXPECT_EQ(snap.Pixel(0, 0), color) << name;
+        EXPECT_EQ(snap.Pixel(799, 599), color) << name;
     }
-    EXPECT_EQ(Snap(dir.File("out/start.png")).Pixel(0, 0), 0u) << "the window's black background";
-    EXPECT_EQ(Snap(dir.File("out/start.png")).Pixel(799, 599), 0u);
-    // By frame 5 the demo's first background (0x705040) is dissolving in over black.
-    const uint32_t fading = Snap(dir.File("out/five.png")).Pixel(0, 0);
-    EXPECT_GT(fading, 0u);
-    EXPECT_LE(fading >> 16, 0x70u);
-    EXPECT_LE(fading >> 8 & 0xFF, 0x50u);
-    EXPECT_LE(fading & 0xFF, 0x40u);
     const std::string debug = Log("debug.log");
     EXPECT_NE(debug.find("DirectX=800\n"), std::string::npos) << debug;
     EXPECT_NE(debug.find("Initial Start\n"), std::string::npos) << debug;
@@ -126,13 +135,13 @@ TEST_F(ReplayRunTest, TheFrameLimitEndsTheRunWith124) {
         const char* limit;
         int code;
     };
-    // F12 at frame 10 is seen by the 11th frame step, which ends the program
-    // before its own end.
+    // F12 at frame 460 (after the logo) is seen by the 461st frame step,
+    // which ends the program before its own end.
     const Case cases[] = {
-        {"10 key F12 down\n", "10", 124},
-        {"10 key F12 down\n", "11", 0},
-        {"10 key F12 down\n10 key F12 up\n", "11", 0},  // a tap within one frame
-        {"", "30", 124},
+        {"460 key F12 down\n", "460", 124},
+        {"460 key F12 down\n", "461", 0},
+        {"460 key F12 down\n460 key F12 up\n", "461", 0},  // a tap within one frame
+        {"", "470", 124},
     };
     for (const Case& c : cases) {
         const ToolRun r = Replay(c.input, std::string("--frames ") + c.limit);
@@ -229,18 +238,21 @@ TEST_F(ReplayRunTest, ADialogEventWithoutItsDialogStopsTheRun) {
 
 TEST_F(ReplayRunTest, MenuCommandsReachTheProgramAsTheMenuBarAndKeysSendThem) {
     struct Case {
-        const char* input;  // then F12 at frame 20
+        const char* input;  // then F12 at frame `end`
         const char* switches;
         std::string settings;    // in the settings file, or ""
         std::string output;      // in the tool's notes, or ""
         std::string box;         // a box's text, or ""
         std::string debug = {};  // in the debug log, or ""
+        int end = 20;
     };
     const Case cases[] = {
         {"5 menu 40006\n", "", "SkipFrame=4\r\n", "", ""},
         {"5 menu 40005\n6 menu 40009\n", "", "SkipFrame=0\r\n", "", ""},
-        // The scenario offers the return to the title while it runs.
-        {"5 menu 40003\n", "", "", "", "", "Reset Start\n"},
+        // No return to the title while the logo shows; the scenario offers it
+        // from its title screen on.
+        {"5 menu 40003\n", "", "", "line 1: menu item 40003 is grayed: it is not chosen", ""},
+        {"480 menu 40003\n", "", "", "", "", "Reset Start\n", 500},
         // Alt+Enter goes full screen, where the bar is hidden.
         {"5 key LMENU down\n5 key RETURN down\n6 key RETURN up\n6 key LMENU up\n8 menu 40006\n", "", "FullScreen=1\r\n",
          "line 5: the menu bar is hidden: item 40006 is not chosen", ""},
@@ -253,7 +265,8 @@ TEST_F(ReplayRunTest, MenuCommandsReachTheProgramAsTheMenuBarAndKeysSendThem) {
     };
     for (const Case& c : cases) {
         unlink(dir.File("bin/orvella.ini").c_str());  // each case from the default settings
-        const ToolRun r = Replay(std::string(c.input) + "20 key F12 down\n", "--frames 40", c.switches);
+        const ToolRun r = Replay(std::string(c.input) + std::to_string(c.end) + " key F12 down\n",
+                                 "--frames " + std::to_string(c.end + 20), c.switches);
         EXPECT_EQ(r.code, 0) << c.input << r.output;
         if (!c.settings.empty()) {
             EXPECT_NE(Ini().find(c.settings), std::string::npos) << c.input << Ini();
@@ -302,7 +315,7 @@ TEST_F(ReplayRunTest, FaultsOfTheCallEndBeforeTheProgramStarts) {
 // The program changes into its own directory; the caller's relative paths
 // still mean what they meant to the caller.
 TEST_F(ReplayRunTest, RelativePathsAreTheCallers) {
-    WriteFile(dir.File("in.txt"), "1 snap first\n2 key F12 down\n");
+    WriteFile(dir.File("in.txt"), "1 snap first\n" + std::to_string(kLogoFrames + 2) + " key F12 down\n");
     const ToolRun r = Shell("cd " + dir.path() + " && " + REPLAY_TOOL + " bin in.txt out");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(Snap(dir.File("out/first.png")).Ok());
@@ -337,16 +350,10 @@ std::vector<std::string> Starts(const std::string& log) {
     return starts;
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 }  // namespace
 
-// The demo from its start to its end, the title (not built yet) answering
-// "new game" each time: the end of the scenario starts it again.
+// The demo from its start to its end, started from the title screen: the end
+// of the scenario brings the title back.
 TEST_F(ReplayRunTest, TheDemoPlaysFromItsStartToItsEnd) {
     struct Case {
         const char* what;
@@ -357,30 +364,34 @@ TEST_F(ReplayRunTest, TheDemoPlaysFromItsStartToItsEnd) {
     const std::vector<std::string> everyVoice = {"3 voice/V0001.ogg", "3 voice/V0002.ogg", "3 voice/V0003.ogg",
                                                  "3 voice/V0001.ogg"};
     const Case cases[] = {
-        {"a click at each page", "198 snap wait\n" + ReaderClicks(200, 900), 1000, everyVoice},
+        {"a click at each page",
+         InScenario(198) + " snap wait\n" + ReaderClicks(kScenarioStart + 200, kScenarioStart + 900), 1000, everyVoice},
         // Shift held: every page passes at once, and no voice is started.
-        {"Shift held", "0 key LSHIFT down\n", 700, {}},
+        {"Shift held", InScenario(0) + " key LSHIFT down\n", 700, {}},
         // The auto button at the first page: the pages go on by themselves
         // as each voice ends.
-        {"auto", "198 press 770 500 left\n199 release 770 500 left\n", 2200, everyVoice},
+        {"auto", InScenario(198) + " press 770 500 left\n" + InScenario(199) + " release 770 500 left\n", 2200,
+         everyVoice},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.File("bin/save"));
         unlink(dir.File("bin/save00.dat").c_str());
-        const ToolRun r = Replay(c.input + std::to_string(c.endFrame) + " key F12 down\n", "--frames 3000");
+        const ToolRun r =
+            Replay(kStartGame + c.input + InScenario(c.endFrame) + " key F12 down\n", "--frames " + InScenario(3000));
         ASSERT_EQ(r.code, 0) << c.what << r.output;
         const std::string debug = Log("debug.log");
         EXPECT_NE(debug.find("Initial Start\n"), std::string::npos) << c.what << debug;
-        EXPECT_EQ(Count(debug, "RunTitleScreen: not built yet\n"), 1u) << c.what << debug;
         EXPECT_NE(debug.find("Reset Start\n"), std::string::npos) << c.what << ": the end was reached\n" << debug;
-        // The voices of the first pass: up to the music of the second.
+        // The voices of the first pass: up to the title's music of the second.
         std::vector<std::string> voices;
-        int music = 0;
+        int music = 0, scenarioMusic = 0;
         for (const std::string& s : Starts(Log("sound.log"))) {
-            if (s == "0 bgm/BGM02.ogg" && ++music == 2) break;
+            if (s == "0 bgm/BGM01.ogg" && ++music == 2) break;
+            if (s == "0 bgm/BGM02.ogg") ++scenarioMusic;
             if (s[0] == '3') voices.push_back(s);
         }
         EXPECT_EQ(music, 2) << c.what;
+        EXPECT_EQ(scenarioMusic, 1) << c.what;
         EXPECT_EQ(voices, c.voices) << c.what;
         const std::string system = ReadFile(dir.File("bin/save00.dat"));
         ASSERT_GE(system.size(), 2182u) << c.what;

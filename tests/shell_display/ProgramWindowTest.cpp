@@ -73,7 +73,8 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         std::string bin = std::string(cwd) + "/../../bin/";
-        for (const char* d : {"bin", "bin/resources", "data", "data/script", "data/script/data", "data/script/sound"})
+        for (const char* d : {"bin", "bin/resources", "data", "data/script", "data/script/data",
+                              "data/script/data/title", "data/script/sound"})
             ASSERT_EQ(mkdir(dir.File(d).c_str(), 0755), 0);
         Copy(bin + "orvella", dir.File("bin/orvella"), 0755);
         Copy(bin + "resources/menu.txt", dir.File("bin/resources/menu.txt"), 0644);
@@ -91,6 +92,14 @@ protected:
         picture.rows = {{0xFF, 0xFF, 0xFF, 0xFF}};
         system.AddFile("SYSTEM.png", fixtures::MakePng(picture));
         system.WriteFile(dir.File("data/system.saf"));
+        // The maker's logo that start-up shows first, and the title screen's picture.
+        WriteFile(dir.File("data/script/data/brand.png"), fixtures::MakePng(picture));
+        fixtures::PngPicture title;
+        title.width = 800;
+        title.height = 1192;
+        title.colorType = 6;
+        title.rows.assign(title.height, std::vector<uint8_t>(4 * title.width, 0xFF));
+        WriteFile(dir.File("data/script/data/title/title.png"), fixtures::MakePng(title));
     }
     void TearDown() override {
         if (pid > 0) {
