@@ -2,40 +2,50 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "GameWorld.h"
+#include "ScreenWorld.h"
 #include "draw/display/LayerObject.h"
 #include "draw/display/PictureObject.h"
 #include "draw/surface/DibSurface.h"
-#include "foundation/ScriptException.h"
 #include "foundation/ExceptionHandle.h"
-#include <cstdio>
-#include "host/FontRasterizer.h"
+#include "foundation/ScriptException.h"
 #include "main/state/GameSettings.h"
 #include "main/state/ShellState.h"
 #include "script/GameMessageWindow.h"
 #include "script/GameScreen.h"
 #include "script/MessageCommands.h"
 #include "script/Selections.h"
-#include "support/ScriptText.h"
-#include "text/FakeFonts.h"
+#include "textscript/ScriptVariable.h"
 
 using namespace game_test;
 
 namespace {
 
-// Colours of the pictures the tests give the screens.
-constexpr uint32_t kPanelColor = 0xFF2040A0;
+// A turn background brighter than the demo's, so that its fades can be read
+// off the screen step by step.
 constexpr uint32_t kTurnColor = 0xFFF0A000;
-constexpr uint32_t kRouteColor = 0xFF102030;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlack = 0xFF000000;
 
-constexpr int kFrameLimit = 4000;
+// Text comes out of the antialiased layer within a few steps of its colour.
+bool Near(uint32_t argb, uint32_t want) {
+    for (int shift : {0, 8, 16}) {
+        const int a = (argb >> shift) & 0xFF, b = (want >> shift) & 0xFF;
+        if (a - b > 12 || b - a > 12) return false;
+    }
+    return true;
+}
+bool IsWhite(uint32_t argb) {
+    return Near(argb, 0xFFFFFFFF);
+}
+bool IsRed(uint32_t argb) {
+    return Near(argb, 0xFFFF0000);
+}
 
 // The route options as the screen lays them out: where each picture stands
 // and the right edge of its hit rectangle.
@@ -53,33 +63,26 @@ constexpr RouteOption kAB{"AB", 36, 392, 5};
 constexpr RouteOption kCD{"CD", 408, 764, 6};
 constexpr int32_t kRouteTop = 197;
 constexpr int32_t kRouteBottom = 497;
-const RouteOption kEveryOption[] = {kA, kB, kC, kD, kAB, kCD};
 
 uint32_t RouteColor(const RouteOption& option, bool pointed) {
-    const uint32_t tone = static_cast<uint32_t>(option.key) * 0x20;
-    return (pointed ? 0xFF00FF00 : 0xFF0000FF) | tone << 16;
+    return DemoColor(std::string("select/SEL_") + option.name + (pointed ? "_1" : "_0"), "option");
 }
 
-FlatPicture Solid(uint32_t argb, int32_t w, int32_t h) {
-    FlatPicture p;
-    p.width = w;
-    p.height = h;
-    p.color = argb;
-    return p;
-}
-
-// The screens' pictures, one flat colour each.
-DataFiles ScreenPictures() {
-    DataFiles files{
-        {"turnbg.png", PngOf(Solid(kTurnColor, 800, 600))},
-        {"select/selbg.png", PngOf(Solid(kRouteColor, 800, 600))},
-    };
-    for (const RouteOption& o : kEveryOption) {
-        const int32_t width = o.right - o.x;
-        for (bool pointed : {false, true})
-            files[std::string("select/SEL_") + o.name + (pointed ? "_1" : "_0") + ".png"] =
-                PngOf(Solid(RouteColor(o, pointed), width, 300));
-    }
+// The demo's script pictures, the turn background made brighter, one left
+// out when named.
+const DataFiles& ScriptPictures(std::string_view without = "") {
+    static std::map<std::string, DataFiles, std::less<>> made;
+    auto known = made.find(without);
+    if (known != made.end()) return known->second;
+    DataFiles& files = made[std::string(without)];
+    for (const demo::Picture& p : demo::kPictures)
+        if (p.set == demo::DataSet::Script && p.name != without)
+            files[std::string(p.name) + ".png"] = PngOf(DemoPicture(p.name));
+    FlatPicture turn;
+    turn.width = 800;
+    turn.height = 600;
+    turn.color = kTurnColor;
+    files["turnbg.png"] = PngOf(turn);
     return files;
 }
 
@@ -97,27 +100,19 @@ std::u8string RouteLabels() {
     return text;
 }
 
-InputStateWords Pointer(int32_t x, int32_t y, bool click = false) {
-    InputStateWords w;
-    w.CursorX = static_cast<int16_t>(x);
-    w.CursorY = static_cast<int16_t>(y);
-    w.CursorMoved = 1;
-    if (click) w.Held = w.Pressed = InputBit::MouseLeft;
-    return w;
-}
-
 int Children(const SceneParent& parent) {
     int n = 0;
     for (SceneNode* c = parent.FirstChild(); c; c = c->NextSibling()) ++n;
     return n;
 }
 
-class SelectionTest : public GameTest {
+class SelectionTest : public ScreenTest {
 protected:
+    using Step = std::function<void()>;
+
     void SetUp() override {
-        GameTest::SetUp();
-        SystemPicture->FillRect(72, 240, 584, 124, kPanelColor);
-        UseScriptArchive(ScreenPictures());
+        ScreenTest::SetUp();
+        UseScriptArchive(ScriptPictures());
         Settings.DisplaySpeed = kDisplaySpeedFast;
         // A label ends the run where the choice led, and says which it was.
         probes[ScriptCommand::LAB] = [this](GuiScriptState& node) -> ScriptState* {
@@ -129,48 +124,79 @@ protected:
     }
     void TearDown() override {
         DebugLevel = 0;
-        GameTest::TearDown();
+        ScreenTest::TearDown();
     }
 
+    // A new host with the script and the branch table, for the next case.
     void Load(std::u8string_view script) {
+        ++caseNumber;
+        // Each case sets its own variables.
+        ScriptVariables.Clear();
         host = MakeHost();
-        Compile(script);
+        // As the scenario driver does it: the table first, then the script.
         const std::string table = BranchTable();
         host->ReadBranchTable(table, "iv.txt");
+        Compile(script);
         reached.clear();
         reachedFrame = -1;
         start = -1;
-        onFrame = nullptr;
+        watch = nullptr;
         atLabel = nullptr;
-        input.clear();
         requests.clear();
+        Move(0, 0);
     }
 
-    // From the first frame at which `ready` holds (frame `start`), step k of
-    // the plan is the input of frame start + 1 + k; look (k) runs after frame
-    // start + k, once k steps have been taken.
-    void Drive(std::function<bool()> ready, std::vector<InputStateWords> plan, std::function<void(size_t)> look = {}) {
-        onFrame = [this, ready = std::move(ready), plan = std::move(plan), look = std::move(look)](int f) {
-            if (f > kFrameLimit) {
-                ADD_FAILURE() << "the screen never ended";
-                throw ScriptException{ReturnToTitle};
-            }
-            if (start < 0) {
-                if (!ready()) return;
-                start = f;
-            }
-            const auto k = static_cast<size_t>(f - start);
-            if (look) look(k);
-            if (k < plan.size()) input[f + 1] = plan[k];
-        };
+    // From the first frame at which `ready` holds (frame `start`), step k
+    // sets the hand for frame start + 1 + k; look (k) runs once frame
+    // start + k is shown: the screen then shows what the game made of the
+    // input of step k - 2. Steps of an earlier case, or of a run that is
+    // over, never run.
+    void Follow(std::function<bool()> ready, std::vector<Step> steps, std::function<void(size_t)> look = {}) {
+        const int number = caseNumber;
+        Once([this, number, ready] { return number != caseNumber || ready(); },
+             [this, number, steps, look] {
+                 if (number != caseNumber) return;
+                 start = frames;
+                 if (look) look(0);
+                 for (size_t k = 0; k < steps.size(); ++k) {
+                     if (k == 0) {
+                         steps[0]();
+                         continue;
+                     }
+                     After(start + static_cast<int>(k), [this, number, step = steps[k]] {
+                         if (number == caseNumber && reachedFrame < 0) step();
+                     });
+                 }
+             });
+        if (look)
+            watch = [this, look](int f) {
+                if (start >= 0 && f > start && reachedFrame < 0) look(static_cast<size_t>(f - start));
+            };
+    }
+    Step MoveTo(int32_t x, int32_t y) {
+        return [this, x, y] { Move(x, y); };
+    }
+    Step ClickAt(int32_t x, int32_t y) {
+        return [this, x, y] { Click(x, y); };
+    }
+    Step Idle() {
+        return [] {};
     }
 
     bool PanelUp() const { return DisplayLevels[kTopLevel] && Screen(110, 150) != kBlack; }
     bool TurnUp() const { return Screen(5, 5) == kTurnColor; }
     bool RouteUp(const RouteOption& first) const { return Screen(first.x + 5, 300) == RouteColor(first, false); }
 
-    text_test::FakeRasterizer fonts;
-    host::ScopedFontRasterizer scopedFonts{&fonts};
+    // Runs the host; an error fails the case with its message.
+    int Play() {
+        try {
+            return Run();
+        } catch (const ExceptionHandle& e) {
+            ADD_FAILURE() << e.Message;
+            return -1;
+        }
+    }
+    int caseNumber = 0;
     std::string reached;
     int reachedFrame = -1;
     int start = -1;
@@ -179,8 +205,9 @@ protected:
 
 TEST_F(SelectionTest, LinesAreHitOverTheirRectangles) {
     const std::u8string ten = u8"ああああああああああ";  // 20 bytes: 320 wide at x 200
-    const std::u8string thirty(30, u8'a');               // 480 wide at x 120
-    const std::u8string fifty(50, u8'a');                // wider than the layer: at x 0
+    // A message begins with a double-byte character.
+    const std::u8string thirty = u8"あ" + std::u8string(28, u8'a');  // 480 wide at x 120
+    const std::u8string fifty = u8"あ" + std::u8string(48, u8'a');   // wider than the layer: at x 0
     struct Case {
         std::vector<std::u8string> lines;
         int32_t x, y;
@@ -196,47 +223,63 @@ TEST_F(SelectionTest, LinesAreHitOverTheirRectangles) {
         {{ten, ten, ten}, 400, 232, 2}, {{ten, ten, ten}, 400, 272, 2}, {{ten, ten, ten}, 400, 273, -1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
         std::u8string script;
         for (size_t i = 0; i < c.lines.size(); ++i)
             script += u8".SEL L" + std::u8string(1, char8_t('0' + i)) + u8" " + c.lines[i] + u8"\n";
         for (size_t i = 0; i < c.lines.size(); ++i)
             script += u8"\n.LAB L" + std::u8string(1, char8_t('0' + i)) + u8"\n";
         Load(script);
-        // The click at the point, then one on line 0 for a miss.
-        Drive([this] { return PanelUp(); }, {Pointer(c.x, c.y, true), Pointer(400, 160, true)});
-        const std::string where = std::to_string(c.x) + ", " + std::to_string(c.y);
-        try { Run(); } catch (const ExceptionHandle& e) { ADD_FAILURE() << e.Message; }
-        EXPECT_EQ(reached, "L" + std::to_string(c.hit < 0 ? 0 : c.hit)) << where;
-        EXPECT_EQ(reachedFrame - start, c.hit < 0 ? 2 : 1) << where;
+        // The click at the point, then, for a miss, one on line 0.
+        Follow([this] { return PanelUp(); }, {ClickAt(c.x, c.y), Idle(), ClickAt(400, 160)});
+        EXPECT_EQ(Play(), 0);
+        EXPECT_EQ(reached, "L" + std::to_string(c.hit < 0 ? 0 : c.hit));
+        EXPECT_EQ(reachedFrame - start, c.hit < 0 ? 3 : 1) << "the click chooses in the frame it comes";
     }
 }
 
 TEST_F(SelectionTest, ThePanelFitsTheLinesAndAWideLineStartsAtTheLeft) {
+    const std::u8string two = u8"ああ";  // 64 wide at x 328
+    // 800 wide, at x 0: only its first character has ink.
+    const std::u8string fifty = u8"あ" + std::u8string(48, u8'.');
     struct Case {
-        int lines;
-        int32_t bottom;  // the first row below the panel
+        std::vector<std::u8string> lines;
+        int32_t bottom;  // the first row below the panel; 0: not looked at
+        int32_t left;    // of the lines on screen
     };
-    const Case cases[] = {{1, 188}, {2, 230}, {3, 272}};
+    const Case cases[] = {
+        {{two}, 188, 368},
+        {{two, two}, 230, 368},
+        {{two, two, two}, 272, 368},
+        // The rest of the line wraps onto the rows below.
+        {{fifty}, 0, 40},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines.size()) + " at " + std::to_string(c.left));
         std::u8string script;
-        for (int i = 0; i < c.lines; ++i) script += u8".SEL L0 " + std::u8string(50, u8'a') + u8"\n";
+        for (const std::u8string& line : c.lines) script += u8".SEL L0 " + line + u8"\n";
         Load(script + u8"\n.LAB L0\n");
-        const int32_t count = c.lines;
-        Drive([this] { return PanelUp(); }, {Pointer(400, 160, true)},
-              [&](size_t k) {
-                  if (k != 0) return;
-                  EXPECT_NE(Screen(108, c.bottom - 1), kBlack) << count;
-                  EXPECT_EQ(Screen(108, c.bottom), kBlack) << count;
-                  EXPECT_EQ(Screen(107, 150), kBlack) << count;
-                  EXPECT_NE(Screen(691, 150), kBlack) << count;
-                  EXPECT_EQ(Screen(692, 150), kBlack) << count;
-                  // The line's first character is whole at the layer's left edge.
-                  for (int i = 0; i < count; ++i) {
-                      EXPECT_EQ(Screen(40, 152 + 42 * i), kWhite) << count << " line " << i;
-                      EXPECT_EQ(Screen(39, 152 + 42 * i), kBlack) << count << " line " << i;
-                  }
-              });
+        bool seen = false;
+        Follow([this] { return PanelUp(); }, {ClickAt(400, 160)},
+               [&](size_t k) {
+                   if (k != 0) return;
+                   seen = true;
+                   if (c.bottom) {
+                       EXPECT_NE(Screen(108, c.bottom - 1), kBlack);
+                       EXPECT_EQ(Screen(108, c.bottom), kBlack);
+                   }
+                   EXPECT_EQ(Screen(107, 150), kBlack);
+                   EXPECT_NE(Screen(691, 150), kBlack);
+                   EXPECT_EQ(Screen(692, 150), kBlack);
+                   // Each line's first character is whole.
+                   for (size_t i = 0; i < c.lines.size(); ++i) {
+                       const int32_t y = 160 + 42 * static_cast<int32_t>(i);
+                       EXPECT_TRUE(IsWhite(Screen(c.left, y))) << "line " << i;
+                       EXPECT_FALSE(IsWhite(Screen(c.left - 1, y))) << "line " << i;
+                   }
+               });
         EXPECT_EQ(Run(), 0);
+        EXPECT_TRUE(seen);
         EXPECT_EQ(reached, "L0");
     }
 }
@@ -244,54 +287,54 @@ TEST_F(SelectionTest, ThePanelFitsTheLinesAndAWideLineStartsAtTheLeft) {
 TEST_F(SelectionTest, TheLineUnderThePointerIsRed) {
     // Two lines of 64 pixels at x 368 on screen.
     Load(u8".SEL L0 ああ\n.SEL L1 いい\n\n.LAB L0\n\n.LAB L1\n");
-    struct Step {
-        InputStateWords input;
-        uint32_t line0, line1;  // the colours after it
+    struct Shown {
+        bool red0, red1;  // after the step
     };
-    const std::vector<Step> steps = {
-        {Pointer(400, 160), kRed, kWhite}, {Pointer(400, 200), kWhite, kRed},   {Pointer(400, 300), kWhite, kWhite},
-        {Pointer(370, 226), kWhite, kRed}, {Pointer(191, 226), kWhite, kWhite}, {Pointer(400, 200, true), kWhite, kRed},
+    const std::vector<std::pair<Step, Shown>> steps = {
+        {MoveTo(400, 160), {true, false}}, {MoveTo(400, 200), {false, true}},  {MoveTo(400, 300), {false, false}},
+        {MoveTo(370, 226), {false, true}}, {MoveTo(191, 226), {false, false}}, {ClickAt(400, 200), {false, true}},
     };
-    std::vector<InputStateWords> plan;
-    for (const Step& s : steps) plan.push_back(s.input);
-    Drive([this] { return PanelUp(); }, plan,
-          [&](size_t k) {
-              const uint32_t line0 = k == 0 ? kWhite : steps[k - 1].line0;
-              const uint32_t line1 = k == 0 ? kWhite : steps[k - 1].line1;
-              for (int32_t x : {368, 400, 431}) {
-                  EXPECT_EQ(Screen(x, 168), line0) << "after step " << k << " at " << x;
-                  EXPECT_EQ(Screen(x, 210), line1) << "after step " << k << " at " << x;
-              }
-              EXPECT_NE(Screen(367, 168), kWhite) << "after step " << k;
-              EXPECT_NE(Screen(367, 168), kRed) << "after step " << k;
-          });
+    std::vector<Step> plan;
+    for (const auto& s : steps) plan.push_back(s.first);
+    Follow([this] { return PanelUp(); }, plan,
+           [&](size_t k) {
+               const Shown shown = k < 2 ? Shown{false, false} : steps[k - 2].second;
+               for (int32_t x : {370, 400, 429}) {
+                   const uint32_t line0 = Screen(x, 168), line1 = Screen(x, 210);
+                   EXPECT_TRUE(shown.red0 ? IsRed(line0) : IsWhite(line0)) << "after step " << k << " at " << x;
+                   EXPECT_TRUE(shown.red1 ? IsRed(line1) : IsWhite(line1)) << "after step " << k << " at " << x;
+               }
+               EXPECT_FALSE(IsWhite(Screen(366, 168)) || IsRed(Screen(366, 168))) << "after step " << k;
+           });
     atLabel = [] { EXPECT_EQ(Children(*DisplayLevels[kTopLevel]), 1) << "only the window is left"; };
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Play(), 0);
     EXPECT_EQ(reached, "L1");
+    EXPECT_EQ(reachedFrame - start, static_cast<int>(steps.size()));
 }
 
 TEST_F(SelectionTest, ScriptErrorsNameTheFirstLineOfTheRun) {
     struct Case {
         std::u8string script;
-        bool click;  // on line 1, or on line 0 for a single line
+        bool click;  // on line 1
         std::string error;
         int line;
     };
+    const std::string tooMany = "SEL: 選択肢は３つまでにしてください。";
     const Case cases[] = {
-        {u8"\n.SEL NOPE a\n", true, "ラベルが見つかりません。[NOPE]", 3},
-        {u8".SEL L0 a\n.SEL NOPE b\n\n.LAB L0\n", true, "ラベルが見つかりません。[NOPE]", 2},
-        {u8".SEL L0 a\n.SEL L1 b\n.SEL L2 c\n.SEL L3 d\n", false, "SEL: 選択肢は３つまでにしてください。", 2},
-        {u8".SEL L0 a\n.SEL L1 b\n.SEL L2 c\n.SEL L3 d\n.SEL L4 e\n", false, "SEL: 選択肢は３つまでにしてください。",
-         2},
+        {u8"\n.SEL NOPE あ\n.SEL L1 い\n\n.LAB L1\n", false, "ラベルが見つかりません。[NOPE]", 3},
+        {u8".SEL L0 あ\n.SEL NOPE い\n\n.LAB L0\n", true, "ラベルが見つかりません。[NOPE]", 2},
+        {u8".SEL L0 あ\n.SEL L1 い\n.SEL L2 う\n.SEL L3 え\n", false, tooMany, 2},
+        {u8".SEL L0 あ\n.SEL L1 い\n.SEL L2 う\n.SEL L3 え\n.SEL L4 お\n", false, tooMany, 2},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
         Load(c.script);
-        if (c.click) Drive([this] { return PanelUp(); }, {Pointer(400, 200, true), Pointer(400, 160, true)});
+        Follow([this] { return PanelUp(); }, {ClickAt(400, c.click ? 200 : 160)});
         debug.lines.clear();
         EXPECT_EQ(RunFailure(), c.error);
         const std::string report = "test.txt(" + std::to_string(c.line) + "): Runtime Error: " + c.error + "\n";
         EXPECT_NE(debug.All().find(report), std::string::npos) << debug.All();
-        EXPECT_EQ(RootChildren(), 0);
+        EXPECT_TRUE(RootList().empty());
     }
 }
 
@@ -299,7 +342,7 @@ TEST_F(SelectionTest, AChoiceEndsSkipModeOrElseAutoMode) {
     struct Case {
         uint8_t textSkip2;
         int32_t skip, autoMode;            // before the choice
-        int32_t skipAfter, autoAfter;      // at the choice
+        int32_t skipAfter, autoAfter;      // at the choice and after it
         int32_t skipOpacity, autoOpacity;  // of the side buttons
     };
     const Case cases[] = {
@@ -317,19 +360,23 @@ TEST_F(SelectionTest, AChoiceEndsSkipModeOrElseAutoMode) {
         return node.Next();
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.textSkip2) + " " + std::to_string(c.skip) + " " + std::to_string(c.autoMode));
         now = &c;
         Settings.TextSkip2 = c.textSkip2;
         Load(u8".RSP X\n.SEL L0 あ\n\n.LAB L0\n");
-        Drive([this] { return PanelUp(); }, {Pointer(400, 160, true)},
-              [&](size_t k) {
-                  if (k != 0) return;
-                  EXPECT_EQ(SkipState, c.skipAfter);
-                  EXPECT_EQ(AutoMode, c.autoAfter);
-                  EXPECT_EQ(GameWindow->buttons[SideButtonSkip]->Sprite().Params().opacity, c.skipOpacity);
-                  EXPECT_EQ(GameWindow->buttons[SideButtonAuto]->Sprite().Params().opacity, c.autoOpacity);
-              });
-        atLabel = [&] { EXPECT_EQ(SkipState, c.skipAfter) << "after the choice"; };
-        EXPECT_EQ(Run(), 0);
+        Follow([this] { return PanelUp(); }, {ClickAt(400, 160)},
+               [&](size_t k) {
+                   if (k != 0) return;
+                   EXPECT_EQ(SkipState, c.skipAfter);
+                   EXPECT_EQ(AutoMode, c.autoAfter);
+                   EXPECT_EQ(GameWindow->buttons[SideButtonSkip]->Sprite().Params().opacity, c.skipOpacity);
+                   EXPECT_EQ(GameWindow->buttons[SideButtonAuto]->Sprite().Params().opacity, c.autoOpacity);
+               });
+        atLabel = [&] {
+            EXPECT_EQ(SkipState, c.skipAfter);
+            EXPECT_EQ(AutoMode, c.autoAfter);
+        };
+        EXPECT_EQ(Play(), 0);
         EXPECT_EQ(reached, "L0");
     }
 }
@@ -337,21 +384,28 @@ TEST_F(SelectionTest, AChoiceEndsSkipModeOrElseAutoMode) {
 TEST_F(SelectionTest, TheDebugJumpWinsOverTheChoice) {
     struct Case {
         std::u8string script;
-        std::function<bool()> ready;
-        InputStateWords click;
+        bool route;
     };
     const Case cases[] = {
-        {u8".SEL L0 あ\n\n.LAB L0\n\n.LAB JUMP\n", [this] { return PanelUp(); }, Pointer(400, 160, true)},
-        {u8".SSL 0\n" + RouteLabels() + u8"\n.LAB JUMP\n", [this] { return RouteUp(kA); }, Pointer(kA.x, 300, true)},
+        {u8".RSP X\n.SEL L0 あ\n\n.LAB L0\n\n.LAB JUMP\n", false},
+        {u8".RSP X\n.SSL 0\n" + RouteLabels() + u8"\n.LAB JUMP\n", true},
+    };
+    // The debug window asks for the jump while the run is under way.
+    probes[ScriptCommand::RSP] = [this](GuiScriptState& node) {
+        node.Host()->jumpRequested = 1;
+        std::strcpy(node.Host()->debugJumpLabel, "JUMP");
+        return node.Next();
     };
     DebugLevel = 1;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.route ? "SSL" : "SEL");
         Load(c.script);
-        host->jumpRequested = 1;
-        std::strcpy(host->debugJumpLabel, "JUMP");
-        Drive(c.ready, {c.click});
+        if (c.route)
+            Follow([this] { return RouteUp(kA); }, {ClickAt(kA.x + 1, 300)});
+        else
+            Follow([this] { return PanelUp(); }, {ClickAt(400, 160)});
         atLabel = [this] { EXPECT_EQ(Screen(400, 100), kBlack); };
-        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(Play(), 0);
         EXPECT_EQ(reached, "JUMP");
         EXPECT_EQ(host->jumpRequested, 0);
     }
@@ -369,45 +423,45 @@ TEST_F(SelectionTest, TheRouteLayoutFollowsTheFourVariables) {
         {u8".PST B010 = 1\n.PST C010 = 1\n", {kAB, kCD}},
     };
     for (const Case& c : cases) {
-        // Each option: its left edge, its bottom right corner, then just outside
-        // it; the last one clicked.
-        std::vector<InputStateWords> plan;
+        SCOPED_TRACE(std::string(reinterpret_cast<const char*>(c.variables.c_str())));
+        // Each option: its top left corner, its bottom right corner, then just
+        // outside it to the right, above and below; the last one is clicked.
+        std::vector<Step> plan;
         std::vector<int> pointed;  // after each step, -1 none
         for (size_t i = 0; i < c.options.size(); ++i) {
             const RouteOption& o = c.options[i];
             const int index = static_cast<int>(i);
-            plan.push_back(Pointer(o.x, kRouteTop));
-            pointed.push_back(index);
-            plan.push_back(Pointer(o.right, kRouteBottom));
-            pointed.push_back(index);
-            plan.push_back(Pointer(o.right + 1, 300));
-            pointed.push_back(-1);
-            plan.push_back(Pointer(o.x, kRouteTop - 1));
-            pointed.push_back(-1);
-            plan.push_back(Pointer(o.x, kRouteBottom + 1));
-            pointed.push_back(-1);
+            for (auto [x, y, lit] : {std::tuple{o.x, kRouteTop, index},
+                                     {o.right, kRouteBottom, index},
+                                     {o.right + 1, 300, -1},
+                                     {o.x, kRouteTop - 1, -1},
+                                     {o.x, kRouteBottom + 1, -1}}) {
+                plan.push_back(MoveTo(x, y));
+                pointed.push_back(lit);
+            }
         }
         const RouteOption& chosen = c.options.back();
-        plan.push_back(Pointer(chosen.x + 1, 300, true));
+        plan.push_back(ClickAt(chosen.x + 1, 300));
         pointed.push_back(static_cast<int>(c.options.size()) - 1);
 
         Load(c.variables + u8".SSL 0\n" + RouteLabels());
-        Drive([&] { return RouteUp(c.options.front()); }, plan,
-              [&](size_t k) {
-                  for (size_t i = 0; i < c.options.size(); ++i) {
-                      const RouteOption& o = c.options[i];
-                      const bool lit = k > 0 && pointed[k - 1] == static_cast<int>(i);
-                      EXPECT_EQ(Screen(o.x + 5, 300), RouteColor(o, lit)) << o.name << " after step " << k;
-                      EXPECT_EQ(Screen(o.right - 5, 490), RouteColor(o, lit)) << o.name << " after step " << k;
-                  }
-                  EXPECT_EQ(Screen(20, 300), kRouteColor);
-              });
+        Follow([&] { return RouteUp(c.options.front()); }, plan,
+               [&](size_t k) {
+                   for (size_t i = 0; i < c.options.size(); ++i) {
+                       const RouteOption& o = c.options[i];
+                       const bool lit = k >= 2 && pointed[k - 2] == static_cast<int>(i);
+                       EXPECT_EQ(Screen(o.x, 300), RouteColor(o, lit)) << o.name << " after step " << k;
+                       EXPECT_EQ(Screen(o.right - 1, kRouteBottom - 1), RouteColor(o, lit))
+                           << o.name << " after step " << k;
+                   }
+                   EXPECT_EQ(Screen(20, 300), DemoColor("select/selbg", "background"));
+               });
         atLabel = [this] {
-            EXPECT_EQ(RootChildren(), 2) << "the levels and the overlay";
+            EXPECT_EQ(RootList().size(), 2u) << "the levels and the overlay";
             EXPECT_TRUE(BaseSprite->IsShown());
             EXPECT_EQ(ScreenSurface->Buffer().Pixel32(400, 300), kBlack);
         };
-        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(Play(), 0);
         EXPECT_EQ(reached, "K" + std::to_string(chosen.key)) << chosen.name;
     }
 }
@@ -421,10 +475,11 @@ TEST_F(SelectionTest, EveryRouteKeyReachesTheBranchTable) {
         {u8"", kA, kA}, {u8"", kA, kB}, {u8"", kA, kC}, {u8".PST A010 = 1\n", kAB, kAB}, {u8".PST C010 = 1\n", kA, kCD},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicked.name);
         Load(c.variables + u8".SSL 0\n" + RouteLabels());
-        Drive([&] { return RouteUp(c.first); }, {Pointer(c.clicked.x + 1, 400, true)});
-        EXPECT_EQ(Run(), 0);
-        EXPECT_EQ(reached, "K" + std::to_string(c.clicked.key)) << c.clicked.name;
+        Follow([&] { return RouteUp(c.first); }, {ClickAt(c.clicked.x + 1, 400)});
+        EXPECT_EQ(Play(), 0);
+        EXPECT_EQ(reached, "K" + std::to_string(c.clicked.key));
     }
 }
 
@@ -439,22 +494,16 @@ TEST_F(SelectionTest, TheTurnCaptionIsTheTurnAfterTURN) {
 TEST_F(SelectionTest, TheCaptionOfTurnTwoIs128WideAtX336) {
     Load(u8".PST TURN = 2\n.SSL 0\n" + RouteLabels());
     bool seen = false;
-    Drive([this] { return TurnUp(); }, {},
-          [&](size_t k) {
-              if (k != 0) return;
-              seen = true;
-              for (int32_t x : {336, 400, 463})
-                  for (int32_t y : {284, 300, 315}) EXPECT_EQ(Screen(x, y), kWhite) << x << ", " << y;
-              for (auto [x, y] : {std::pair{335, 300}, {464, 300}, {400, 283}, {400, 316}})
-                  EXPECT_EQ(Screen(x, y), kTurnColor) << x << ", " << y;
-          });
-    // Once the caption is seen, the route screen is clicked through.
-    auto drive = onFrame;
-    onFrame = [&, drive](int f) {
-        drive(f);
-        if (RouteUp(kA)) input[f + 1] = Pointer(kA.x + 1, 300, true);
-    };
-    EXPECT_EQ(Run(), 0);
+    Once([this] { return TurnUp(); },
+         [&] {
+             seen = true;
+             for (int32_t x : {337, 400, 462})
+                 for (int32_t y : {285, 300, 314}) EXPECT_TRUE(IsWhite(Screen(x, y))) << x << ", " << y;
+             for (auto [x, y] : {std::pair{335, 300}, {464, 300}, {400, 283}, {400, 316}})
+                 EXPECT_EQ(Screen(x, y), kTurnColor) << x << ", " << y;
+         });
+    Once([this] { return RouteUp(kA); }, [this] { Click(kA.x + 1, 300); });
+    EXPECT_EQ(Play(), 0);
     EXPECT_TRUE(seen);
     EXPECT_EQ(reached, "K1");
 }
@@ -462,37 +511,38 @@ TEST_F(SelectionTest, TheCaptionOfTurnTwoIs128WideAtX336) {
 TEST_F(SelectionTest, TheTurnFadesInHoldsFadesOutAndRests) {
     Load(u8".SSL 0\n" + RouteLabels());
     std::vector<uint32_t> red;  // of the screen's corner, one a frame
-    int routeFrame = -1;
-    onFrame = [&](int f) {
-        if (routeFrame >= 0) return;
+    bool routes = false;
+    watch = [&](int) {
+        if (routes) return;
         if (RouteUp(kA)) {
-            routeFrame = f;
-            input[f + 1] = Pointer(kA.x + 1, 300, true);
+            routes = true;
+            Click(kA.x + 1, 300);
             return;
         }
         red.push_back((Screen(5, 5) >> 16) & 0xFF);
     };
-    EXPECT_EQ(Run(), 0);
-    ASSERT_GE(routeFrame, 0);
+    EXPECT_EQ(Play(), 0);
+    ASSERT_TRUE(routes);
     const uint32_t full = (kTurnColor >> 16) & 0xFF;
-    // From the first frame of the turn screen (opacity 0, black) on.
+    // From the first frame of the turn screen (opacity 0: still black) on.
     size_t at = 0;
     while (at < red.size() && red[at] == 0) ++at;
     ASSERT_GT(at, 0u);
     --at;
-    auto near = [](uint32_t value, uint32_t expected) { return value + 1 >= expected && value <= expected + 1; };
-    for (int32_t opacity = 0; opacity <= 255; opacity += 15, ++at) {
+    const auto near = [](uint32_t value, uint32_t expected) { return value + 1 >= expected && value <= expected + 1; };
+    for (uint32_t opacity = 0; opacity <= 255; opacity += 15, ++at) {
         ASSERT_LT(at, red.size());
         EXPECT_TRUE(near(red[at], full * opacity / 255)) << "fading in at " << opacity << ": " << red[at];
     }
     size_t held = 0;
     while (at < red.size() && red[at] == full) ++at, ++held;
-    // The last frame of the fade in, the hold and the first of the fade out.
+    // The hold and the first frame of the fade out.
     EXPECT_GE(held * 16, 2000u);
-    EXPECT_LE(held * 16, 2000u + 3 * 16);
+    EXPECT_LE(held * 16, 2000u + 2 * 16);
     for (int32_t opacity = 240; opacity >= 0; opacity -= 15, ++at) {
         ASSERT_LT(at, red.size());
-        EXPECT_TRUE(near(red[at], full * opacity / 255)) << "fading out at " << opacity << ": " << red[at];
+        EXPECT_TRUE(near(red[at], full * static_cast<uint32_t>(opacity) / 255))
+            << "fading out at " << opacity << ": " << red[at];
     }
     const size_t rest = red.size() - at;
     EXPECT_GE(rest * 16, 500u);
@@ -505,31 +555,27 @@ TEST_F(SelectionTest, ARequestOrAnErrorLeavesNothingBehind) {
         const char* what;
         std::u8string script;
         std::function<bool()> ready;
-        bool missingPicture;
+        std::string_view missing;
     };
     const Case cases[] = {
-        {"a request during the selection", u8".SEL L0 あ\n\n.LAB L0\n", [this] { return PanelUp(); }, false},
-        {"a request during the turn", u8".SSL 0\n" + RouteLabels(), [this] { return TurnUp(); }, false},
-        {"a request at the routes", u8".SSL 0\n" + RouteLabels(), [this] { return RouteUp(kA); }, false},
-        {"a missing route picture", u8".PST C010 = 1\n.SSL 0\n" + RouteLabels(), [] { return false; }, true},
+        {"a request during the selection", u8".SEL L0 あ\n\n.LAB L0\n", [this] { return PanelUp(); }, ""},
+        {"a request during the turn", u8".SSL 0\n" + RouteLabels(), [this] { return TurnUp(); }, ""},
+        {"a request at the routes", u8".SSL 0\n" + RouteLabels(), [this] { return RouteUp(kA); }, ""},
+        {"a missing route picture", u8".PST C010 = 1\n.SSL 0\n" + RouteLabels(), nullptr, "select/SEL_CD_1"},
     };
     for (const Case& c : cases) {
-        DataFiles files = ScreenPictures();
-        if (c.missingPicture) files.erase("select/SEL_CD_1.png");
-        UseScriptArchive(files);
+        SCOPED_TRACE(c.what);
+        UseScriptArchive(ScriptPictures(c.missing));
         Load(c.script);
-        requests.clear();
-        onFrame = [&](int f) {
-            if (c.ready()) requests[f + 1] = ReturnToTitle;
-        };
-        const int before = RootChildren();
-        if (c.missingPicture) {
-            EXPECT_NE(RunFailure().find("SEL_CD_1"), std::string::npos) << c.what;
+        if (c.ready) Follow(c.ready, {[this] { requests[frames + 1] = ReturnToTitle; }});
+        const std::vector<SceneNode*> before = RootList();
+        if (c.ready) {
+            EXPECT_EQ(Run(), 1);
         } else {
-            EXPECT_EQ(Run(), 1) << c.what;
+            EXPECT_NE(RunFailure().find("SEL_CD_1"), std::string::npos);
         }
-        EXPECT_EQ(RootChildren(), before) << c.what;
-        EXPECT_TRUE(reached.empty()) << c.what;
+        EXPECT_EQ(RootList(), before);
+        EXPECT_TRUE(reached.empty());
     }
 }
 
