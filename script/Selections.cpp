@@ -1,7 +1,6 @@
 #include "script/Selections.h"
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>

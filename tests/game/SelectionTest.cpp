@@ -82,7 +82,7 @@ const DataFiles& ScriptPictures(std::string_view without = "") {
     turn.width = 800;
     turn.height = 600;
     turn.color = kTurnColor;
-    files["turnbg.png"] = PngOf(turn);
+    if (without != "turnbg") files["turnbg.png"] = PngOf(turn);
     return files;
 }
 
@@ -562,6 +562,7 @@ TEST_F(SelectionTest, ARequestOrAnErrorLeavesNothingBehind) {
         {"a request during the turn", u8".SSL 0\n" + RouteLabels(), [this] { return TurnUp(); }, ""},
         {"a request at the routes", u8".SSL 0\n" + RouteLabels(), [this] { return RouteUp(kA); }, ""},
         {"a missing route picture", u8".PST C010 = 1\n.SSL 0\n" + RouteLabels(), nullptr, "select/SEL_CD_1"},
+        {"a missing turn picture", u8".SSL 0\n" + RouteLabels(), nullptr, "turnbg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -572,7 +573,7 @@ TEST_F(SelectionTest, ARequestOrAnErrorLeavesNothingBehind) {
         if (c.ready) {
             EXPECT_EQ(Run(), 1);
         } else {
-            EXPECT_NE(RunFailure().find("SEL_CD_1"), std::string::npos);
+            EXPECT_NE(RunFailure().find(std::string(c.missing)), std::string::npos);
         }
         EXPECT_EQ(RootList(), before);
         EXPECT_TRUE(reached.empty());
