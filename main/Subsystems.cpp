@@ -2,22 +2,22 @@
 #include "draw/surface/DibSurface.h"
 #include "draw/text/TextLayer.h"
 #include "foundation/Archive.h"
-#include "foundation/DebugOutput.h"
 #include "foundation/ExceptionHandle.h"
 #include "main/Application.h"
 #include "main/ShellFrameStep.h"
 #include "main/ShellSeams.h"
 #include "main/state/DataSources.h"
 #include "main/state/GameSettings.h"
-#include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
 #include "render16/MainScreen.h"
 #include "render16/PixelTables16.h"
 #include "scene/MatrixStack.h"
 #include "scene/TransformGroup.h"
+#include "script/GameMenuCommands.h"
 #include "script/MessageSpeed.h"
 #include "script/PicturesByName.h"
 #include "script/ScenarioDriver.h"
+#include "script/SettingsDialogs.h"
 #include "script/SmallScreens.h"
 #include "script/SystemData.h"
 #include "sound/SoundChannel.h"
@@ -102,6 +102,11 @@ ShellSeams DefaultShellSeams() {
     s.closeDataSources = CloseSources;
     s.startSound = StartSound;
     s.stopSound = [] { ShutdownSound(); };
+    s.applySoundSettings = [] {
+        ApplyBgmEnabled(Settings.EnableBgm);
+        ApplyVoiceEnabled(Settings.EnableVoice);
+        ApplySeEnabled(Settings.EnableSe);
+    };
     s.loadSystemSounds = [] {
         if (!IsSoundEnabled() || !SystemSource) return;
         const char* names[2] = {"SUBMIT.WAV", "CANCEL.WAV"};
@@ -132,13 +137,7 @@ ShellSeams DefaultShellSeams() {
         };
     };
     s.showBrandLogo = ShowBrandLogo;
-    s.menuCommand = [](int command) {
-        if (command == CommandManual) {
-            RunManualViewer();
-            return;
-        }
-        DebugPrintf("menu command %d: not built yet\n", command);
-    };
+    s.menuCommand = RunGameMenuCommand;
     s.resetSystemData = ResetSystemData;
     s.runScenario = RunScenario;
     s.resetVariableSnapshot = ResetVariableSnapshot;

@@ -146,6 +146,32 @@ TEST_F(ReplayRunTest, TheDriverDialogTakesTheDialogEventsThatFollow) {
     }
 }
 
+// A game dialog opened by its menu command takes the dialog events after it;
+// what OK chose reaches the settings file, what Esc left does not. The
+// settings commands are there once the maker's logo has gone (frame 600).
+TEST_F(ReplayRunTest, TheSoundDialogOfTheMenuTakesTheEventsThatFollow) {
+    struct Case {
+        const char* closing;
+        std::string logged;  // in boxes.log
+        const char* volume;  // in the settings file
+    };
+    const Case cases[] = {
+        {"600 dialog 1 press\n", "  > 1 press\n  close 1\nresult: 1\n", "MainVolume=0\r\n"},
+        {"600 dialog 0 key ESCAPE\n", "  > 0 key ESCAPE\n  close -1\nresult: -1\n", "MainVolume=50\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::remove(dir.File("bin/orvella.ini").c_str());
+        const ToolRun r =
+            Replay(std::string("600 menu 40027\n600 dialog 1052 value 0\n") + c.closing + "610 key F12 down\n");
+        EXPECT_EQ(r.code, 0) << r.output;
+        const std::string boxes = Log("boxes.log");
+        EXPECT_NE(boxes.find(U8(u8"dialog: 115 \"サウンド設定\"\n")), std::string::npos) << boxes;
+        EXPECT_NE(boxes.find("  > 1052 value 0\n"), std::string::npos) << boxes;
+        EXPECT_NE(boxes.find(c.logged), std::string::npos) << c.closing << boxes;
+        EXPECT_NE(Ini().find(c.volume), std::string::npos) << c.closing << Ini();
+    }
+}
+
 TEST_F(ReplayRunTest, ADialogEventWithoutItsDialogStopsTheRun) {
     const ToolRun r = Replay("3 key A down\n5 dialog 1 press\n9 key F12 down\n");
     EXPECT_EQ(r.code, 2) << r.output;
