@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ReplayFixture.h"
+#include "foundation/Archive.h"
 #include "script/SystemData.h"
 #include "support/TestText.h"
 
@@ -60,6 +61,24 @@ Damage Rewrite(std::string path, Edit edit) {
         ASSERT_FALSE(bytes.empty()) << file;
         unlink(file.c_str());
         WriteFile(file, edit(bytes));
+    };
+}
+
+// The first byte of an entry's zlib stream turned over in a packed archive
+// of the data root.
+Damage SpoilEntry(std::string archive, std::string entry) {
+    return [archive, entry](const std::string& root) {
+        const std::string file = root + "/" + archive;
+        int64_t at = -1;
+        if (Archive* a = OpenArchive5(file.c_str())) {
+            if (ArchiveBeginEntry(a, entry.c_str()) && a->GetUnpackedSize() != 0) at = ArchiveTell(a);
+            CloseArchive(a);
+        }
+        ASSERT_GE(at, 0) << entry << " is not a compressed entry of " << file;
+        std::string bytes = ReadFile(file);
+        bytes[static_cast<size_t>(at)] = static_cast<char>(~bytes[static_cast<size_t>(at)]);
+        unlink(file.c_str());
+        WriteFile(file, bytes);
     };
 }
 
@@ -183,12 +202,13 @@ protected:
         ASSERT_EQ(unlink(dir.File("data").c_str()), 0);
     }
 
-    // A fresh data root, and the player's files: settings of their own, a
+    // A fresh data root (the loose demo data unless another is given), and
+    // the player's files: settings of their own, a
     // system file with a page read, a scene and a picture group seen, and a
     // save.
-    void Reset() {
+    void Reset(const char* dataSet = DEMO_LOOSE_DIR) {
         fs::remove_all(dir.File("data"));
-        LinkTree(DEMO_LOOSE_DIR, dir.File("data"));
+        LinkTree(dataSet, dir.File("data"));
         fs::remove_all(dir.File("out"));
         WriteFile(dir.File("bin/orvella.ini"), kSettings);
         WriteFile(dir.File("bin/save00.dat"), SystemFileBytes());
@@ -218,8 +238,11 @@ TEST_F(DamagedDataTest, EachDamageEndsWithItsBoxAndLeavesThePlayersFilesWhole) {
         Shown shown;
         int code;
         SystemFile systemFile;
+        const char* dataSet = DEMO_LOOSE_DIR;  // the demo data the case damages
         std::vector<std::string> silent = {};  // sounds that must not start
     };
+    const char* kSpoiltEntry =
+        "Archive5::ReadDecode: 'A020000.tif' in '../data/script.saf': inflate error 'incorrect header check'.";
     // The scenario's music and the first page's voice.
     const std::vector<std::string> missingSounds = {"bgm/BGM02.ogg", "voice/V0001.ogg"};
     const Case cases[] = {
@@ -238,12 +261,17 @@ TEST_F(DamagedDataTest, EachDamageEndsWithItsBoxAndLeavesThePlayersFilesWhole) {
          Error("", 0, "Script Error: file not found 'A020000'."), 1, SystemFile::Rewritten},
         {"a broken TIFF picture", Rewrite("data/script/data/A020000.tif", CutTo(100)), "",
          Error("", 0, "Script Error: file not found 'A020000.tif'."), 1, SystemFile::Rewritten},
+        // The same picture in the archives, its zlib stream spoilt: zlib's
+        // words, and the entry they are about.
+        {"a broken picture in script.saf", SpoilEntry("data/script.saf", "A020000.tif"), "", Error("", 0, kSpoiltEntry),
+         1, SystemFile::Rewritten, DEMO_DATA_DIR},
         // A layer of the first character; libpng's own box names the fault first.
         {"a broken PNG picture", Rewrite("data/script/data/A000100.png", CutTo(100)), "",
          Error("", 0, U8(u8"Script Error: 画像ファイルが壊れています 'A000100.png'."), {"libpng error"}), 1,
          SystemFile::Rewritten},
         // Silence, and the game goes on to F12.
-        {"a missing sound", Remove(SoundFiles(missingSounds)), "", Shown{}, 0, SystemFile::Rewritten, missingSounds},
+        {"a missing sound", Remove(SoundFiles(missingSounds)), "", Shown{}, 0, SystemFile::Rewritten, DEMO_LOOSE_DIR,
+         missingSounds},
         {"a system file cut inside its record", Rewrite("bin/save00.dat", CutTo(1000)), "", Shown{}, 0,
          SystemFile::Renewed},
         {"a system file cut inside its lists", Rewrite("bin/save00.dat", CutTo(kSystemRecordSize + 3)), "", Shown{}, 0,
@@ -259,7 +287,7 @@ TEST_F(DamagedDataTest, EachDamageEndsWithItsBoxAndLeavesThePlayersFilesWhole) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Reset();
+        Reset(c.dataSet);
         c.damage(dir.path());
         const std::string damagedSystem = ReadFile(dir.File("bin/save00.dat"));
 
