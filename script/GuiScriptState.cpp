@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_set>
 
 #include "draw/display/CanvasObject.h"
 #include "draw/display/LayerObject.h"
@@ -10,7 +9,6 @@
 #include "draw/display/RootWindowObject.h"
 #include "draw/surface/DibSurface.h"
 #include "foundation/Cp932.h"
-#include "foundation/DebugOutput.h"
 #include "foundation/FrameStep.h"
 #include "foundation/ScriptException.h"
 #include "foundation/Waits.h"
@@ -23,6 +21,7 @@
 #include "script/MessageCommands.h"
 #include "script/PicturesByName.h"
 #include "script/SceneEntry.h"
+#include "script/Selections.h"
 #include "script/SmallScreens.h"
 #include "script/SoundsByName.h"
 #include "script/Transitions.h"
@@ -42,14 +41,6 @@ const char* Arg(const ScriptState& node, int index) {
 
 bool IsMessage(const ScriptState* node) {
     return node && node->type == ScriptCommand::MESSAGE;
-}
-
-// A command this build has no code for yet: said once, then passed over.
-ScriptState* RunSeam(const GameCommandSeams::Command& command, const char* name, GuiScriptState& node) {
-    if (command) return command(node);
-    static std::unordered_set<std::string> told;
-    if (told.insert(name).second) DebugPrintf("%s: not built yet\n", name);
-    return node.Next();
 }
 
 void RequireCode(const char* code, int line) {
@@ -233,7 +224,6 @@ GuiScriptStateGroup* GuiScriptState::Host() const {
 }
 
 ScriptState* GuiScriptState::Execute() {
-    GameCommandSeams& seams = GetGameCommandSeams();
     switch (type) {
         case ScriptCommand::MESSAGE:
             return MessageCommand(*this);
@@ -247,13 +237,13 @@ ScriptState* GuiScriptState::Execute() {
         case ScriptCommand::VOI:
             return Voice(*this);
         case ScriptCommand::SEL:
-            return RunSeam(seams.SEL, "SEL", *this);
+            return SelectCommand(*this);
         case ScriptCommand::SFS:
             return SceneFlag(*this);
         case ScriptCommand::TOF:
             return WindowOffCommand(*this);
         case ScriptCommand::SSL:
-            return RunSeam(seams.SSL, "SSL", *this);
+            return RouteScreenCommand(*this);
         case ScriptCommand::END:
         case ScriptCommand::END2:
             Ending(true);

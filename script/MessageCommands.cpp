@@ -111,36 +111,6 @@ void ClearText(TextLayer& layer) {
     layer.SetCursor(0, 0);
 }
 
-// The save and variables items are offered only while a page break waits;
-// they are grayed again on every way out of it.
-class PageMenuItems {
-public:
-    PageMenuItems() {
-        EnableMenuCommand(CommandShowVariables, true);
-        if (!ReplayMode) EnableMenuCommand(CommandSave, true);
-    }
-    ~PageMenuItems() { Gray(); }
-    PageMenuItems(const PageMenuItems&) = delete;
-    PageMenuItems& operator=(const PageMenuItems&) = delete;
-
-    void Gray() {
-        if (grayed_) return;
-        grayed_ = true;
-        EnableMenuCommand(CommandSave, false);
-        EnableMenuCommand(CommandShowVariables, false);
-    }
-
-private:
-    bool grayed_ = false;
-};
-
-void SetButtonOpacity(int button, int32_t opacity) {
-    DrawParams params;
-    params.flags = DrawOpacity | DrawSourceAlpha;
-    params.opacity = opacity;
-    GameWindow->buttons[button]->Sprite().SetDrawParams(&params, 1);
-}
-
 void ShowNode(SceneNode& node, bool shown) {
     if (shown)
         node.Show();
@@ -309,18 +279,6 @@ void WaitForReader(GuiScriptState& node) {
     if (request >= 0) throw ScriptException{request};
 }
 
-// The debug window's jump: a black screen, then the run goes on at its label.
-ScriptState* DebugJump(GuiScriptState& node, GuiScriptStateGroup& host) {
-    host.jumpRequested = 0;
-    const std::string label(host.debugJumpLabel, strnlen(host.debugJumpLabel, sizeof host.debugJumpLabel));
-    BackSurface->Fill(nullptr, kOpaqueBlack);
-    RefreshScreenNow();
-    TransitionBits |= FillPending;
-    ScriptState* target = host.FindLabel(label.c_str());
-    if (!target) throw TextScript::ScriptError2(node.line, "ラベルが見つかりません。[%s]", label.c_str());
-    return target;
-}
-
 // PAGE, and SED in a scene replay (sceneEnd): the page wait, the snapshot,
 // the page made current.
 ScriptState* PageBreak(GuiScriptState& node, bool sceneEnd) {
@@ -339,12 +297,47 @@ ScriptState* PageBreak(GuiScriptState& node, bool sceneEnd) {
     SnapshotVariables();
     if (sceneEnd) return nullptr;
     CurrentPage = node.page;
-    GuiScriptStateGroup* host = node.Host();
-    if (DebugLevel != 0 && host && host->jumpRequested) return DebugJump(node, *host);
+    if (ScriptState* target = TakeDebugJump(node)) return target;
     return node.Next();
 }
 
 }  // namespace
+
+PageMenuItems::PageMenuItems() {
+    EnableMenuCommand(CommandShowVariables, true);
+    if (!ReplayMode) EnableMenuCommand(CommandSave, true);
+}
+
+PageMenuItems::~PageMenuItems() {
+    Gray();
+}
+
+void PageMenuItems::Gray() {
+    if (grayed_) return;
+    grayed_ = true;
+    EnableMenuCommand(CommandSave, false);
+    EnableMenuCommand(CommandShowVariables, false);
+}
+
+void SetButtonOpacity(int button, int32_t opacity) {
+    DrawParams params;
+    params.flags = DrawOpacity | DrawSourceAlpha;
+    params.opacity = opacity;
+    GameWindow->buttons[button]->Sprite().SetDrawParams(&params, 1);
+}
+
+ScriptState* TakeDebugJump(GuiScriptState& node) {
+    GuiScriptStateGroup* host = node.Host();
+    if (DebugLevel == 0 || !host || !host->jumpRequested) return nullptr;
+    host->jumpRequested = 0;
+    const std::string label(host->debugJumpLabel, strnlen(host->debugJumpLabel, sizeof host->debugJumpLabel));
+    BackSurface->Fill(nullptr, kOpaqueBlack);
+    RefreshScreenNow();
+    TransitionBits |= FillPending;
+    ScriptState* target = host->FindLabel(label.c_str());
+    if (!target) throw TextScript::ScriptError2(node.line, "ラベルが見つかりません。[%s]", label.c_str());
+    return target;
+}
 
 std::string ExpandMessageText(const char* text) {
     constexpr size_t kLimit = kMessageBufferSize - 1;

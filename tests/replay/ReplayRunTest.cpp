@@ -271,11 +271,16 @@ TEST_F(ReplayRunTest, RelativePathsAreTheCallers) {
 namespace {
 
 // Clicks on the picture, away from the buttons, every 20 frames from `from`
-// to `to`: each ends a page wait or hurries the typing on.
+// to `to`: each ends a page wait or hurries the typing on. They fall in turn
+// on the first line of a selection and on the second option of the route
+// screen, so that every choice is made too.
 std::string ReaderClicks(int from, int to) {
+    static const char* const kPlaces[] = {"300 170", "300 300"};
     std::string input;
-    for (int f = from; f <= to; f += 20)
-        input += std::to_string(f) + " press 400 200 left\n" + std::to_string(f + 1) + " release 400 200 left\n";
+    for (int f = from, n = 0; f <= to; f += 20, ++n) {
+        const std::string at = kPlaces[n % 2];
+        input += std::to_string(f) + " press " + at + " left\n" + std::to_string(f + 1) + " release " + at + " left\n";
+    }
     return input;
 }
 
@@ -308,19 +313,26 @@ TEST_F(ReplayRunTest, TheDemoPlaysFromItsStartToItsEnd) {
                                                  "3 voice/V0001.ogg"};
     const Case cases[] = {
         {"a click at each page",
-         InScenario(198) + " snap wait\n" + ReaderClicks(kScenarioStart + 200, kScenarioStart + 900), 1000, everyVoice},
-        // Shift held: every page passes at once, and no voice is started.
-        {"Shift held", InScenario(0) + " key LSHIFT down\n", 700, {}},
-        // The auto button at the first page: the pages go on by themselves
-        // as each voice ends.
-        {"auto", InScenario(198) + " press 770 500 left\n" + InScenario(199) + " release 770 500 left\n", 2200,
+         InScenario(198) + " snap wait\n" + ReaderClicks(kScenarioStart + 200, kScenarioStart + 2400), 2500,
          everyVoice},
+        // Shift held: every page passes at once, and no voice is started; the
+        // choices still take a click.
+        {"Shift held",
+         InScenario(0) + " key LSHIFT down\n" + ReaderClicks(kScenarioStart + 20, kScenarioStart + 1600),
+         1700,
+         {}},
+        // The auto button at the first page: the pages go on by themselves
+        // as each voice ends, up to the first choice; clicks from there on.
+        {"auto",
+         InScenario(198) + " press 770 500 left\n" + InScenario(199) + " release 770 500 left\n" +
+             ReaderClicks(kScenarioStart + 1100, kScenarioStart + 3000),
+         3100, everyVoice},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.File("bin/save"));
         unlink(dir.File("bin/save00.dat").c_str());
         const ToolRun r =
-            Replay(kStartGame + c.input + InScenario(c.endFrame) + " key F12 down\n", "--frames " + InScenario(3000));
+            Replay(kStartGame + c.input + InScenario(c.endFrame) + " key F12 down\n", "--frames " + InScenario(4000));
         ASSERT_EQ(r.code, 0) << c.what << r.output;
         const std::string debug = Log("debug.log");
         EXPECT_NE(debug.find("Initial Start\n"), std::string::npos) << c.what << debug;
