@@ -28,7 +28,6 @@
 #include "render16/MainScreen.h"
 #include "scene/TransformGroup.h"
 
-std::vector<std::string> FontNames;
 host::MenuDescription MainMenu;
 bool MainMenuLoaded = false;
 

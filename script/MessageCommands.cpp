@@ -60,28 +60,15 @@ constexpr uint32_t kSavedNoticeMs = 2000;
 constexpr const char* kQuickLoadQuestion = "ロードしてもよろしいですか？";
 constexpr const char* kQuickLoadCaption = "ロード";
 
-const char* Arg(const ScriptState& node, int index) {
-    const char* text = node.ArgText(index);
-    return text ? text : "";
-}
-
-bool IsVoice(const ScriptState* node) {
-    return node && node->type == ScriptCommand::VOI;
-}
-
-bool IsMessage(const ScriptState* node) {
-    return node && node->type == ScriptCommand::MESSAGE;
-}
-
 // The voices a message plays before its text: the VOI node just before it,
 // then the one just after it, unless another message follows that one (a
 // voice between two messages is the second's).
 const ScriptState* VoiceBefore(const ScriptState& message) {
-    return IsVoice(message.Prev()) ? message.Prev() : nullptr;
+    return IsCommand(message.Prev(), ScriptCommand::VOI) ? message.Prev() : nullptr;
 }
 const ScriptState* VoiceAfter(const ScriptState& message) {
     const ScriptState* next = message.Next();
-    return IsVoice(next) && !IsMessage(next->Next()) ? next : nullptr;
+    return IsCommand(next, ScriptCommand::VOI) && !IsCommand(next->Next(), ScriptCommand::MESSAGE) ? next : nullptr;
 }
 
 // An opening or closing effect of the window, a frame at a time; the task
@@ -109,36 +96,6 @@ void TakeNewFont(TextLayer& layer) {
 void ClearText(TextLayer& layer) {
     layer.Clear(0);
     layer.SetCursor(0, 0);
-}
-
-// The save and variables items are offered only while a page break waits;
-// they are grayed again on every way out of it.
-class PageMenuItems {
-public:
-    PageMenuItems() {
-        EnableMenuCommand(CommandShowVariables, true);
-        if (!ReplayMode) EnableMenuCommand(CommandSave, true);
-    }
-    ~PageMenuItems() { Gray(); }
-    PageMenuItems(const PageMenuItems&) = delete;
-    PageMenuItems& operator=(const PageMenuItems&) = delete;
-
-    void Gray() {
-        if (grayed_) return;
-        grayed_ = true;
-        EnableMenuCommand(CommandSave, false);
-        EnableMenuCommand(CommandShowVariables, false);
-    }
-
-private:
-    bool grayed_ = false;
-};
-
-void SetButtonOpacity(int button, int32_t opacity) {
-    DrawParams params;
-    params.flags = DrawOpacity | DrawSourceAlpha;
-    params.opacity = opacity;
-    GameWindow->buttons[button]->Sprite().SetDrawParams(&params, 1);
 }
 
 void ShowNode(SceneNode& node, bool shown) {
@@ -309,18 +266,6 @@ void WaitForReader(GuiScriptState& node) {
     if (request >= 0) throw ScriptException{request};
 }
 
-// The debug window's jump: a black screen, then the run goes on at its label.
-ScriptState* DebugJump(GuiScriptState& node, GuiScriptStateGroup& host) {
-    host.jumpRequested = 0;
-    const std::string label(host.debugJumpLabel, strnlen(host.debugJumpLabel, sizeof host.debugJumpLabel));
-    BackSurface->Fill(nullptr, kOpaqueBlack);
-    RefreshScreenNow();
-    TransitionBits |= FillPending;
-    ScriptState* target = host.FindLabel(label.c_str());
-    if (!target) throw TextScript::ScriptError2(node.line, "ラベルが見つかりません。[%s]", label.c_str());
-    return target;
-}
-
 // PAGE, and SED in a scene replay (sceneEnd): the page wait, the snapshot,
 // the page made current.
 ScriptState* PageBreak(GuiScriptState& node, bool sceneEnd) {
@@ -339,12 +284,47 @@ ScriptState* PageBreak(GuiScriptState& node, bool sceneEnd) {
     SnapshotVariables();
     if (sceneEnd) return nullptr;
     CurrentPage = node.page;
-    GuiScriptStateGroup* host = node.Host();
-    if (DebugLevel != 0 && host && host->jumpRequested) return DebugJump(node, *host);
+    if (ScriptState* target = TakeDebugJump(node)) return target;
     return node.Next();
 }
 
 }  // namespace
+
+PageMenuItems::PageMenuItems() {
+    EnableMenuCommand(CommandShowVariables, true);
+    if (!ReplayMode) EnableMenuCommand(CommandSave, true);
+}
+
+PageMenuItems::~PageMenuItems() {
+    Gray();
+}
+
+void PageMenuItems::Gray() {
+    if (grayed_) return;
+    grayed_ = true;
+    EnableMenuCommand(CommandSave, false);
+    EnableMenuCommand(CommandShowVariables, false);
+}
+
+void SetButtonOpacity(int button, int32_t opacity) {
+    DrawParams params;
+    params.flags = DrawOpacity | DrawSourceAlpha;
+    params.opacity = opacity;
+    GameWindow->buttons[button]->Sprite().SetDrawParams(&params, 1);
+}
+
+ScriptState* TakeDebugJump(GuiScriptState& node) {
+    GuiScriptStateGroup* host = node.Host();
+    if (DebugLevel == 0 || !host || !host->jumpRequested) return nullptr;
+    host->jumpRequested = 0;
+    const std::string label(host->debugJumpLabel, strnlen(host->debugJumpLabel, sizeof host->debugJumpLabel));
+    BackSurface->Fill(nullptr, kOpaqueBlack);
+    RefreshScreenNow();
+    TransitionBits |= FillPending;
+    ScriptState* target = host->FindLabel(label.c_str());
+    if (!target) throw TextScript::ScriptError2(node.line, "ラベルが見つかりません。[%s]", label.c_str());
+    return target;
+}
 
 std::string ExpandMessageText(const char* text) {
     constexpr size_t kLimit = kMessageBufferSize - 1;
@@ -387,10 +367,10 @@ ScriptState* MessageCommand(GuiScriptState& node) {
     layer.autoDelay = MessageSkipValue;
     const uint32_t color = layer.GetColor();
 
-    const std::string text = ExpandMessageText(Arg(node, 0));
+    const std::string text = ExpandMessageText(ArgOrEmpty(node, 0));
     // The history keeps the voice before the message, else the one after it.
     const ScriptState* voice = before ? before : after;
-    const char* voiceName = voice ? Arg(*voice, 0) : "";
+    const char* voiceName = voice ? ArgOrEmpty(*voice, 0) : "";
     AppendHistory({text, voiceName == kStopSoundName ? std::string() : std::string(voiceName)});
 
     if (SettingsChanged & SettingsChangedFontName) TakeNewFont(layer);

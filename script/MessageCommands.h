@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class GuiScriptState;
@@ -20,6 +21,29 @@ ScriptState* PageCommand(GuiScriptState& node);
 ScriptState* SceneEndCommand(GuiScriptState& node);
 // TOF: closes the game window with its effect.
 ScriptState* WindowOffCommand(GuiScriptState& node);
+
+// The save and variables menu items are offered while the reader is asked
+// (a page wait, a choice); they are grayed again on every way out.
+class PageMenuItems {
+public:
+    PageMenuItems();
+    ~PageMenuItems();
+    PageMenuItems(const PageMenuItems&) = delete;
+    PageMenuItems& operator=(const PageMenuItems&) = delete;
+
+    void Gray();
+
+private:
+    bool grayed_ = false;
+};
+
+// A side button of the game window drawn at that opacity.
+void SetButtonOpacity(int button, int32_t opacity);
+
+// The jump the debug window asked for, taken where the reader goes on (a page
+// break, a choice): a black screen, then the page break before its label.
+// Null when none was asked for.
+ScriptState* TakeDebugJump(GuiScriptState& node);
 
 // A message's text is expanded into this many bytes, its terminator included.
 constexpr size_t kMessageBufferSize = 1024;

@@ -196,17 +196,10 @@ TEST_F(CommandTest, TypesTheGameDoesNotHandleGoToTheEngine) {
     EXPECT_EQ(dof->Execute(), dof->Next());
 }
 
-TEST_F(CommandTest, CommandsNotBuiltYetAreSaidOnceAndPassedOver) {
-    Compile(u8".SEL L1 はい\n.SEL L2 いいえ\n.TOF\n.SSL 1\n.SED\n.TOF\n.WAV THEME\n");
+TEST_F(CommandTest, NoCommandIsPassedOverAsNotBuilt) {
+    Compile(u8".TOF\n.SED\n.TOF\n.WAV THEME\n");
     EXPECT_EQ(Run(), 0);
-    const std::string all = debug.All();
-    for (const char* name : {"SEL", "SSL"}) {
-        const std::string line = std::string(name) + ": not built yet\n";
-        const size_t at = all.find(line);
-        EXPECT_NE(at, std::string::npos) << name;
-        EXPECT_EQ(all.find(line, at + 1), std::string::npos) << name << " said once";
-    }
-    for (const char* name : {"TOF", "SED"}) EXPECT_EQ(all.find(name), std::string::npos) << name << " is built";
+    EXPECT_EQ(debug.All().find("not built"), std::string::npos) << debug.All();
     EXPECT_EQ(SceneBgm.kind, SceneOn) << "the run went on to the end";
 }
 

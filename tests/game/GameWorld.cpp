@@ -281,6 +281,10 @@ int GameTest::RootChildren() const {
     return n;
 }
 
+int32_t GameTest::MasterAttenuation() const {
+    return device_->Mixer().MasterVolume();
+}
+
 std::vector<std::string> GameTest::SoundLines() const {
     std::vector<std::string> lines;
     for (const HeardSound& h : heard) {

@@ -119,6 +119,8 @@ protected:
     // The sounds started and stopped so far, as "start 0 bgm/A.ogg loop -1000"
     // and "stop 3" lines (volume changes as "volume 1 -2000").
     std::vector<std::string> SoundLines() const;
+    // The attenuation of the whole output.
+    int32_t MasterAttenuation() const;
 
     testing_support::TempDir dir;
     host::HeadlessClock clock{10000};

@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "DialogWorld.h"
 #include "ScreenWorld.h"
 #include "draw/display/PictureObject.h"
 #include "draw/display/RootWindowObject.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/ScriptException.h"
 #include "main/state/ShellState.h"
-#include "script/GameDialogSeams.h"
 #include "script/GuiScriptStateGroup.h"
+#include "script/SaveLoadDialog.h"
 #include "script/ScenarioDriver.h"
+#include "script/SettingsDialogs.h"
 #include "script/SystemData.h"
 #include "script/TitleScreen.h"
 
@@ -44,10 +46,8 @@ protected:
         ResetSystemData();
         SkipPrologue = 7;
     }
-    void TearDown() override {
-        GetGameDialogSeams() = GameDialogSeams{};
-        ScreenTest::TearDown();
-    }
+    AnsweringDialogs dialogs;
+
     // Clicks at (x, y) `gap` frames after the last plan.
     void ClickThen(int gap, int32_t x, int32_t y, uint32_t button = InputBit::MouseLeft) {
         Then(gap, [this, x, y, button] { Click(x, y, button); });
@@ -103,12 +103,8 @@ TEST_F(TitleScreenTest, EachButtonGivesItsResult) {
         ResetSystemData();
         if (c.completed) MarkPageRead(kCompletedPage);
         SkipPrologue = 7;
-        int dialogs = 0;
-        GetGameDialogSeams().ShowSaveLoadDialog = [&](int load) {
-            EXPECT_EQ(load, 1);
-            ++dialogs;
-            return c.dialogSlot;
-        };
+        dialogs.opened.clear();
+        dialogs.results[kSaveLoadDialog] = c.dialogSlot;
         int questionFrames = 0;
         watch = [&](int) {
             if (RootList().size() == 9) ++questionFrames;  // the title's seven and the box's two
@@ -118,6 +114,9 @@ TEST_F(TitleScreenTest, EachButtonGivesItsResult) {
         EXPECT_EQ(Title(), c.result);
         EXPECT_EQ(SkipPrologue, c.skipPrologue);
         EXPECT_EQ(questionFrames > 0, c.questions > 0);
+        const bool load = c.clicks[0].second == ButtonY(Load);
+        EXPECT_EQ(dialogs.opened, load ? std::vector<int>{kSaveLoadDialog} : std::vector<int>{});
+        EXPECT_EQ(SystemData.LastSaveSlot, kNoSaveSlot) << "the dialog loads: it claims no slot";
         watch = nullptr;
     }
 }
@@ -168,13 +167,7 @@ TEST_F(TitleScreenTest, APointedButtonShowsItsOtherImageUntilThePointerLeavesIt)
 }
 
 TEST_F(TitleScreenTest, TheSubmenusOpenTheirDialogsAndGoBackOnBackOrARightClick) {
-    std::vector<std::string> opened;
-    GetGameDialogSeams().ShowSystemSettingsDialog = [&] { opened.push_back("system"); };
-    GetGameDialogSeams().ShowSoundSettingsDialog = [&] { opened.push_back("sound"); };
-    GetGameDialogSeams().ShowHeroNameDialog = [&] {
-        opened.push_back("name");
-        return 1;
-    };
+    dialogs.results[kHeroNameDialog] = 1;
     uint32_t configShown = 0, titleHidden = 0, titleBack = 0;
     After(kFadeFrames + 2, [] {});
     ClickThen(1, kTitleX, ButtonY(Config));
@@ -193,7 +186,7 @@ TEST_F(TitleScreenTest, TheSubmenusOpenTheirDialogsAndGoBackOnBackOrARightClick)
     ClickThen(4, 10, 10, InputBit::MouseRight);
     ClickThen(4, kTitleX, ButtonY(Exit));
     EXPECT_EQ(Title(), 0);
-    EXPECT_EQ(opened, (std::vector<std::string>{"system", "sound", "name"}));
+    EXPECT_EQ(dialogs.opened, (std::vector<int>{kSystemSettingsDialog, kSoundSettingsDialog, kHeroNameDialog}));
     EXPECT_EQ(configShown, DemoColor("title/title", "config", 0, Look::Normal));
     EXPECT_EQ(titleHidden, DemoColor("title/title", "background")) << "the title's buttons are hidden";
     EXPECT_EQ(titleBack, TitleColor(Exit, Look::Pointed)) << "the pointer rests on it";

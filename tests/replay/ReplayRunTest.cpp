@@ -1,17 +1,13 @@
-// The real program run through the replay tool, installed in a program
-// directory of the test's own with the demo game's data beside it.
+// Runs of the real program through the replay tool: the tool's input and
+// output, the menu, the dialogs and the demo played from its start to its end.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "draw/decode/PngDecoder.h"
-#include "support/TestText.h"
+#include "ReplayFixture.h"
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -19,86 +15,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-// Logs are UTF-8; literals here are CP932 unless written as u8"".
-std::string U8(std::u8string_view text) {
-    return std::string(text.begin(), text.end());
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-struct ToolRun {
-    int code = -1;
-    std::string output;  // standard output and error
-};
-
-ToolRun Shell(const std::string& command) {
-    ToolRun r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-// A snap read back: 0xRRGGBB by client coordinates.
-class Snap {
-public:
-    explicit Snap(const std::string& path) {
-        const std::string png = ReadFile(path);
-        dib_ = DecodePng(png.data(), png.size());
-    }
-    bool Ok() const { return static_cast<bool>(dib_); }
-    int Width() const { return dib_.Header()->biWidth; }
-    int Height() const { return dib_.Header()->biHeight; }
-    uint32_t Pixel(int x, int y) const {
-        const int stride = (Width() * 3 + 3) & ~3;
-        const uint8_t* p = dib_.Bits() + static_cast<size_t>(Height() - 1 - y) * stride + 3 * x;
-        return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-    }
-
-private:
-    PackedDib dib_;
-};
-
-class ReplayRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The program's own files, as an installation holds them.
-        ASSERT_EQ(mkdir(dir.File("bin").c_str(), 0755), 0);
-        std::filesystem::copy(REPLAY_RESOURCES_DIR, dir.File("bin/resources"));
-        ASSERT_TRUE(Exists(dir.File("bin/resources/menu.txt")));
-        // The program finds its data in ../data/ when none lies beside it.
-        ASSERT_EQ(symlink(DEMO_DATA_DIR, dir.File("data").c_str()), 0);
-    }
-
-    ToolRun Replay(const std::string& input, const std::string& options = "", const std::string& switches = "") {
-        WriteFile(dir.File("in.txt"), input);
-        return Shell(std::string(REPLAY_TOOL) + " " + options + " " + dir.File("bin") + " " + dir.File("in.txt") + " " +
-                     dir.File("out") + (switches.empty() ? "" : " -- " + switches));
-    }
-    std::string Log(const std::string& name) { return ReadFile(dir.File("out/" + name)); }
-    std::string Ini() { return ReadFile(dir.File("bin/orvella.ini")); }
-
-    TempDir dir;
-};
-
-// The maker's logo takes the first 443 frames (65 fading in, 313 staying, 65
-// fading out); the title screen follows. Its "start" clicked at frame 470,
-// once its buttons answer, the scenario begins as the title has faded out.
-constexpr int kLogoFrames = 443;
-constexpr int kScenarioStart = 487;
-const std::string kStartGame = "470 press 596 372 left\n471 release 596 372 left\n";
-
-// The frame `frame` frames into the scenario, as the input names it.
-std::string InScenario(int frame) {
-    return std::to_string(kScenarioStart + frame);
-}
+using namespace replay_test;
 
 TEST_F(ReplayRunTest, TheProgramStartsSnapsAndEndsWithF12) {
     static_assert(kLogoFrames < 460);
@@ -229,6 +146,32 @@ TEST_F(ReplayRunTest, TheDriverDialogTakesTheDialogEventsThatFollow) {
     }
 }
 
+// A game dialog opened by its menu command takes the dialog events after it;
+// what OK chose reaches the settings file, what Esc left does not. The
+// settings commands are there once the maker's logo has gone (frame 600).
+TEST_F(ReplayRunTest, TheSoundDialogOfTheMenuTakesTheEventsThatFollow) {
+    struct Case {
+        const char* closing;
+        std::string logged;  // in boxes.log
+        const char* volume;  // in the settings file
+    };
+    const Case cases[] = {
+        {"600 dialog 1 press\n", "  > 1 press\n  close 1\nresult: 1\n", "MainVolume=0\r\n"},
+        {"600 dialog 0 key ESCAPE\n", "  > 0 key ESCAPE\n  close -1\nresult: -1\n", "MainVolume=50\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::remove(dir.File("bin/orvella.ini").c_str());
+        const ToolRun r =
+            Replay(std::string("600 menu 40027\n600 dialog 1052 value 0\n") + c.closing + "610 key F12 down\n");
+        EXPECT_EQ(r.code, 0) << r.output;
+        const std::string boxes = Log("boxes.log");
+        EXPECT_NE(boxes.find(U8(u8"dialog: 115 \"サウンド設定\"\n")), std::string::npos) << boxes;
+        EXPECT_NE(boxes.find("  > 1052 value 0\n"), std::string::npos) << boxes;
+        EXPECT_NE(boxes.find(c.logged), std::string::npos) << c.closing << boxes;
+        EXPECT_NE(Ini().find(c.volume), std::string::npos) << c.closing << Ini();
+    }
+}
+
 TEST_F(ReplayRunTest, ADialogEventWithoutItsDialogStopsTheRun) {
     const ToolRun r = Replay("3 key A down\n5 dialog 1 press\n9 key F12 down\n");
     EXPECT_EQ(r.code, 2) << r.output;
@@ -328,11 +271,16 @@ TEST_F(ReplayRunTest, RelativePathsAreTheCallers) {
 namespace {
 
 // Clicks on the picture, away from the buttons, every 20 frames from `from`
-// to `to`: each ends a page wait or hurries the typing on.
+// to `to`: each ends a page wait or hurries the typing on. They fall in turn
+// on the first line of a selection and on the second option of the route
+// screen, so that every choice is made too.
 std::string ReaderClicks(int from, int to) {
+    static const char* const kPlaces[] = {"300 170", "300 300"};
     std::string input;
-    for (int f = from; f <= to; f += 20)
-        input += std::to_string(f) + " press 400 200 left\n" + std::to_string(f + 1) + " release 400 200 left\n";
+    for (int f = from, n = 0; f <= to; f += 20, ++n) {
+        const std::string at = kPlaces[n % 2];
+        input += std::to_string(f) + " press " + at + " left\n" + std::to_string(f + 1) + " release " + at + " left\n";
+    }
     return input;
 }
 
@@ -365,19 +313,26 @@ TEST_F(ReplayRunTest, TheDemoPlaysFromItsStartToItsEnd) {
                                                  "3 voice/V0001.ogg"};
     const Case cases[] = {
         {"a click at each page",
-         InScenario(198) + " snap wait\n" + ReaderClicks(kScenarioStart + 200, kScenarioStart + 900), 1000, everyVoice},
-        // Shift held: every page passes at once, and no voice is started.
-        {"Shift held", InScenario(0) + " key LSHIFT down\n", 700, {}},
-        // The auto button at the first page: the pages go on by themselves
-        // as each voice ends.
-        {"auto", InScenario(198) + " press 770 500 left\n" + InScenario(199) + " release 770 500 left\n", 2200,
+         InScenario(198) + " snap wait\n" + ReaderClicks(kScenarioStart + 200, kScenarioStart + 2400), 2500,
          everyVoice},
+        // Shift held: every page passes at once, and no voice is started; the
+        // choices still take a click.
+        {"Shift held",
+         InScenario(0) + " key LSHIFT down\n" + ReaderClicks(kScenarioStart + 20, kScenarioStart + 1600),
+         1700,
+         {}},
+        // The auto button at the first page: the pages go on by themselves
+        // as each voice ends, up to the first choice; clicks from there on.
+        {"auto",
+         InScenario(198) + " press 770 500 left\n" + InScenario(199) + " release 770 500 left\n" +
+             ReaderClicks(kScenarioStart + 1100, kScenarioStart + 3000),
+         3100, everyVoice},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.File("bin/save"));
         unlink(dir.File("bin/save00.dat").c_str());
         const ToolRun r =
-            Replay(kStartGame + c.input + InScenario(c.endFrame) + " key F12 down\n", "--frames " + InScenario(3000));
+            Replay(kStartGame + c.input + InScenario(c.endFrame) + " key F12 down\n", "--frames " + InScenario(4000));
         ASSERT_EQ(r.code, 0) << c.what << r.output;
         const std::string debug = Log("debug.log");
         EXPECT_NE(debug.find("Initial Start\n"), std::string::npos) << c.what << debug;
