@@ -41,6 +41,16 @@ bool SectionName(std::string_view line, std::string_view& name) {
     return true;
 }
 
+// A value is written as it is, unless Get would not give it back so (blanks
+// at either end, or a pair of quotes around it): then inside quotes, which Get
+// takes off.
+std::string StoredValue(std::string_view value) {
+    const bool blanks = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    return blanks || quoted ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
 }  // namespace
 
 bool IniFile::Load(const std::string& path) {
@@ -131,7 +141,7 @@ std::string IniFile::Get(std::string_view section, std::string_view key, std::st
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    std::string line = std::string(Trim(key)) + "=" + std::string(value);
+    std::string line = std::string(Trim(key)) + "=" + StoredValue(value);
     int s = FindSection(section);
     if (s < 0) {
         lines_.push_back({"[" + std::string(Trim(section)) + "]"});

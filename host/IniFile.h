@@ -27,7 +27,9 @@ public:
     bool Has(std::string_view section, std::string_view key) const;
 
     // Replaces the key's line, or adds it at the end of its section (the
-    // section is added at the end of the file when missing).
+    // section is added at the end of the file when missing). A value that
+    // would not read back as it is (blanks at an end, surrounding quotes) is
+    // written inside a pair of quotes.
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
     std::string Text() const;

@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto* info = reinterpret_cast<const BITMAPINFO*>(data);
     DibView view;
     if (view.Attach(info, size)) {
-        FUZZ_CHECK(fuzz::ConvertTo32(view) == 1, "a %d-bit view does not convert to 32 bits", view.BitCount());
+        const int expected = fuzz::HasColours(view) ? 1 : 0;
+        FUZZ_CHECK(fuzz::ConvertTo32(view) == expected, "a %d-bit view does not convert to 32 bits", view.BitCount());
         const RECT part{view.Width() / 3, view.Height() / 3, view.Width(), view.Height() / 2 + 1};
-        FUZZ_CHECK(fuzz::ConvertTo32(view, &part) == 1, "a part of a %d-bit view does not convert to 32 bits",
+        FUZZ_CHECK(fuzz::ConvertTo32(view, &part) == expected, "a part of a %d-bit view does not convert to 32 bits",
                    view.BitCount());
     }
     // Small enough pictures only: a surface is made whole.
@@ -27,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const int32_t bits : {32, 8}) {
         DibSurface whole(bits);
         const int made = whole.CreateFromDib(info, size);
-        FUZZ_CHECK(made == (view.Attached() ? 1 : 0), "CreateFromDib at %d bits: %d where the view says %d", bits, made,
-                   view.Attached() ? 1 : 0);
+        const int expected = view.Attached() && fuzz::HasColours(view) ? 1 : 0;
+        FUZZ_CHECK(made == expected, "CreateFromDib at %d bits: %d where the view says %d", bits, made, expected);
         // The header block, then the rows apart.
         DibLayout layout;
         if (ParseDibHeader(data, size, DibColors::View, layout)) continue;

@@ -3,7 +3,6 @@
 // the headless sound device that is mixed for a moment.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "common/FuzzSupport.h"
 #include "host/AudioMixer.h"
@@ -11,7 +10,15 @@
 #include "sound/SoundSlot.h"
 
 namespace {
+
 constexpr size_t kMixFrames = 512;
+
+bool Same(const host::WaveFormat& a, const host::WaveFormat& b) {
+    return a.formatTag == b.formatTag && a.channels == b.channels && a.samplesPerSec == b.samplesPerSec &&
+           a.avgBytesPerSec == b.avgBytesPerSec && a.blockAlign == b.blockAlign && a.bitsPerSample == b.bitsPerSample &&
+           a.cbSize == b.cbSize;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parsed) return 0;
     FUZZ_CHECK(samples >= data && sampleSize <= static_cast<size_t>(data + size - samples),
                "samples outside the file: %u bytes at %td of %zu", sampleSize, samples - data, size);
-    FUZZ_CHECK(formatOnly && std::memcmp(&format, &formatAlone, sizeof format) == 0,
-               "the format alone is read otherwise");
+    FUZZ_CHECK(formatOnly && Same(format, formatAlone), "the format alone is read otherwise");
     FUZZ_CHECK(samplesOnly && samples == samplesAlone && sampleSize == sampleSizeAlone,
                "the samples alone are found otherwise");
 

@@ -40,6 +40,37 @@ TEST(IniFile, SetReplacesInPlaceAndAddsAtTheEndOfTheSection) {
     EXPECT_EQ(ini.Text(), "[A]\nX=10\nz=3\n\n[B]\ny=2\n[C]\nw=4\n");
 }
 
+// Every value set reads back as it was: those that Get would trim or unquote
+// are written inside quotes, the others as they are.
+TEST(IniFile, SetValuesReadBackAsTheyWere) {
+    const struct {
+        std::string value;
+        std::string line;
+    } cases[] = {
+        {"plain", "K=plain"},
+        {"inner blanks", "K=inner blanks"},
+        {" IPAGothic", "K=\" IPAGothic\""},
+        {"trailing\t", "K=\"trailing\t\""},
+        {"\"quoted\"", "K=\"\"quoted\"\""},
+        {"'single'", "K=\"'single'\""},
+        {"\"open", "K=\"open"},
+        {"a\"b\"", "K=a\"b\""},
+        {"\"", "K=\""},
+        {"  ", "K=\"  \""},
+        {"", "K="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        IniFile ini;
+        ini.Parse("[S]\n");
+        ini.Set("S", "K", c.value);
+        EXPECT_EQ(ini.Text(), "[S]\n" + c.line + "\n");
+        IniFile again;
+        again.Parse(ini.Text());
+        EXPECT_EQ(again.Get("S", "K", "fallback"), c.value);
+    }
+}
+
 TEST(IniFile, NewFilesUseCrLf) {
     IniFile ini;
     ini.Set("ORVELLA", "A", "1");
