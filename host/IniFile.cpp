@@ -121,7 +121,9 @@ std::string IniFile::Get(std::string_view section, std::string_view key, std::st
     int k = s >= 0 ? FindKey(s, key) : -1;
     if (k >= 0) {
         std::string_view line = lines_[static_cast<size_t>(k)].text;
-        value = Trim(line.substr(line.find('=') + 1));
+        // A value ends at a zero byte, as the C string it becomes would.
+        value = line.substr(line.find('=') + 1);
+        value = Trim(value.substr(0, value.find('\0')));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
     }

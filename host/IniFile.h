@@ -7,8 +7,9 @@ namespace host {
 
 // A private-profile (INI) file held in memory: "[section]" lines, "key=value"
 // lines, ';' comments. Sections and keys are found without regard to ASCII
-// case and with blanks around them ignored; the first match wins. Values lose
-// their surrounding blanks and one pair of matching surrounding quotes. Text
+// case and with blanks around them ignored; the first match wins. Values end
+// at a zero byte and lose their surrounding blanks and one pair of matching
+// surrounding quotes. Text
 // is bytes (CP932 in this program); nothing is converted.
 //
 // Changes keep every other line of the file as it was. Save replaces the file

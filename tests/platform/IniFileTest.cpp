@@ -23,6 +23,24 @@ TEST(IniFile, FindsSectionsAndKeysWithoutRegardToCaseOrBlanks) {
     EXPECT_FALSE(ini.Has("Other", "Missing"));
 }
 
+// A zero byte ends a value, which is then trimmed and unquoted as any other.
+TEST(IniFile, ValuesEndAtAZeroByte) {
+    using namespace std::string_literals;
+    const struct {
+        std::string line;
+        std::string value;
+    } cases[] = {
+        {"K=ab\0cd"s, "ab"},      {"K=\0\0\x0f"s, ""},       {"K= ab \0 cd"s, "ab"},
+        {"K=\"a b\"\0x"s, "a b"}, {"K=\"a b\0\""s, "\"a b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        IniFile ini;
+        ini.Parse("[S]\n" + c.line + "\n");
+        EXPECT_EQ(ini.Get("S", "K", "fallback"), c.value);
+    }
+}
+
 TEST(IniFile, CutsValuesToTheBufferAtACharacterBoundary) {
     IniFile ini;
     ini.Parse(std::string("[S]\nK=ab") + "\x82\xa0" + "cd\n");
