@@ -102,6 +102,11 @@ for t in "${wanted[@]}"; do
 done
 
 mkdir -p "$out/logs"
+# The archive and response-file harnesses write their input to a file for
+# every execution: in memory when the machine has a place for it.
+if [[ -z ${TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
+  export TMPDIR=/dev/shm
+fi
 run_target() {
   local t=$1
   local dirs=("$out/corpus/$t" "${seeds[$t]}")

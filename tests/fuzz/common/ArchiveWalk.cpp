@@ -13,9 +13,9 @@ namespace fuzz {
 
 namespace {
 
-// Bytes loaded per input at most; a .saf entry unpacks to 1032 times its
-// stored size, so one entry of an input of the longest length fits.
-constexpr uint64_t kLoadBudget = 64u << 20;
+// Bytes loaded per input at most. An entry unpacks to 1032 times its stored
+// size at most, so this is a stored entry of 8 KiB unpacked whole.
+constexpr uint64_t kLoadBudget = 8u << 20;
 constexpr size_t kChunk = 4096;
 
 struct IndexView {
