@@ -41,14 +41,7 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 }
 
 size_t BoundaryAtOrBefore(std::string_view s, size_t maxBytes) {
-    if (maxBytes >= s.size()) return s.size();
-    size_t pos = 0;
-    while (pos < maxBytes) {
-        size_t n = CharLength(s, pos);
-        if (pos + n > maxBytes) break;
-        pos += n;
-    }
-    return pos;
+    return host::CutCp932(s, maxBytes).size();
 }
 
 bool CopyBounded(char* dst, size_t size, std::string_view src) {

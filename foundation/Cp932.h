@@ -4,13 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "host/TextConvert.h"
+
 // Helpers for CP932 (Shift-JIS) byte text, the encoding of all text inside
 // the program. Case folding is ASCII only, byte by byte, never the locale's.
 namespace cp932 {
 
 // Lead bytes of two-byte characters: 0x81-0x9F and 0xE0-0xFC.
 constexpr bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return host::IsCp932LeadByte(c);
 }
 
 // Length in bytes of the character at p (1 or 2). A lead byte followed by the
@@ -21,7 +23,7 @@ inline size_t CharLength(const char* p) {
 
 // The same within a counted text: a lead byte at the last position is one byte.
 inline size_t CharLength(std::string_view s, size_t pos) {
-    return IsLeadByte(static_cast<unsigned char>(s[pos])) && pos + 1 < s.size() ? 2 : 1;
+    return host::Cp932CharLength(s, pos);
 }
 
 // The next character after p (p must not point at the terminating zero).

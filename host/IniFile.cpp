@@ -1,6 +1,7 @@
 #include "host/IniFile.h"
 
 #include "host/SafeFile.h"
+#include "host/TextConvert.h"
 
 namespace host {
 namespace {
@@ -25,10 +26,6 @@ bool SameNoCase(std::string_view a, std::string_view b) {
         if (Lower(a[i]) != Lower(b[i])) return false;
     }
     return true;
-}
-
-bool IsLead(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
 // The section name of a "[name]" line, or false.
@@ -129,17 +126,8 @@ std::string IniFile::Get(std::string_view section, std::string_view key, std::st
     }
     if (bufferSize == 0) return std::string();
     size_t limit = bufferSize - 1;
-    if (value.size() > limit) {
-        // Walk whole characters so the cut never halves one.
-        size_t cut = 0;
-        while (cut < value.size()) {
-            size_t len = IsLead(static_cast<unsigned char>(value[cut])) && cut + 1 < value.size() ? 2 : 1;
-            if (cut + len > limit) break;
-            cut += len;
-        }
-        value = value.substr(0, cut);
-    }
-    return std::string(value);
+    // The cut never halves a character.
+    return std::string(CutCp932(value, limit));
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {

@@ -1,63 +1,29 @@
 #include "host/MenuDescription.h"
 
-#include <cstdlib>
-
+#include "host/DescriptionText.h"
 #include "host/SafeFile.h"
 
 namespace host {
-namespace {
 
-std::string_view TrimEnd(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-bool ReadWord(std::string_view& s, std::string& word) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    if (s.empty()) return false;
-    size_t end = s.find(' ');
-    word = std::string(s.substr(0, end));
-    s = end == std::string_view::npos ? std::string_view() : s.substr(end);
-    return true;
-}
-
-bool ReadQuoted(std::string_view& s, std::string& text) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    if (s.empty() || s.front() != '"') return false;
-    size_t close = s.find('"', 1);
-    if (close == std::string_view::npos) return false;
-    text = std::string(s.substr(1, close - 1));
-    s = s.substr(close + 1);
-    return true;
-}
-
-bool ReadNumber(const std::string& word, int& value) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    long v = std::strtol(word.c_str(), &end, 10);
-    if (*end != '\0' || v <= 0 || v > 65535) return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-}  // namespace
+using description::Lines;
+using description::ReadId;
+using description::ReadQuoted;
+using description::ReadWord;
 
 bool ParseMenuDescription(std::string_view text, MenuDescription& out, std::string& error) {
     out = MenuDescription();
     enum { None, InMenu, InAccel } block = None;
     // The open popups, outermost first, with the indentation of their children.
     std::vector<std::vector<MenuItem>*> stack;
+    Lines lines(text);
     int lineNo = 0;
-    size_t pos = 0;
     auto fail = [&](const char* what) {
         error = "line " + std::to_string(lineNo) + ": " + what;
         return false;
     };
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        std::string_view line = TrimEnd(text.substr(pos, end == std::string_view::npos ? end : end - pos));
-        pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
-        ++lineNo;
+    std::string_view line;
+    while (lines.Next(line)) {
+        lineNo = lines.Number();
         size_t indent = 0;
         while (indent < line.size() && line[indent] == ' ') ++indent;
         std::string_view rest = line.substr(indent);
@@ -67,7 +33,7 @@ bool ParseMenuDescription(std::string_view text, MenuDescription& out, std::stri
         if (indent == 0) {
             int id = 0;
             std::string num;
-            if (!ReadWord(rest, num) || !ReadNumber(num, id)) return fail("a block needs its resource number");
+            if (!ReadWord(rest, num) || !ReadId(num, id)) return fail("a block needs its resource number");
             if (word == "menu") {
                 block = InMenu;
                 out.menuId = id;
@@ -93,7 +59,7 @@ bool ParseMenuDescription(std::string_view text, MenuDescription& out, std::stri
                 if (!ReadQuoted(rest, item.caption)) return fail("popup needs a quoted caption");
             } else if (word == "item") {
                 std::string num;
-                if (!ReadWord(rest, num) || !ReadNumber(num, item.id)) return fail("item needs a command id");
+                if (!ReadWord(rest, num) || !ReadId(num, item.id)) return fail("item needs a command id");
                 if (!ReadQuoted(rest, item.caption)) return fail("item needs a quoted caption");
                 std::string flag;
                 while (ReadWord(rest, flag)) {
@@ -129,7 +95,7 @@ bool ParseMenuDescription(std::string_view text, MenuDescription& out, std::stri
             }
             a.keyName = std::string(keyText);
             std::string num;
-            if (!ReadWord(rest, num) || !ReadNumber(num, a.id)) return fail("accelerator needs a command id");
+            if (!ReadWord(rest, num) || !ReadId(num, a.id)) return fail("accelerator needs a command id");
             out.accelerators.push_back(a);
         } else {
             return fail("line outside a block");

@@ -9,6 +9,21 @@
 #include <memory>
 
 namespace host {
+
+size_t Cp932CharLength(std::string_view text, size_t pos) {
+    return pos + 1 < text.size() && IsCp932LeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
+}
+
+std::string_view CutCp932(std::string_view text, size_t maxBytes) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t n = Cp932CharLength(text, pos);
+        if (pos + n > maxBytes) break;
+        pos += n;
+    }
+    return text.substr(0, pos);
+}
+
 namespace {
 
 enum class Encoding { Cp932, Utf8, Utf32 };
@@ -23,10 +38,6 @@ const char* IconvName(Encoding e) {
             return "UTF-32LE";
     }
     return "";
-}
-
-constexpr bool IsCp932LeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
 // One iconv descriptor between two encodings, reused for every conversion.

@@ -24,6 +24,9 @@
 #include "main/state/ShellState.h"
 #include "platform/DirectDrawManager.h"
 #include "platform/Input.h"
+#include "platform/Window.h"
+#include "render16/MainScreen.h"
+#include "scene/TransformGroup.h"
 
 std::vector<std::string> FontNames;
 host::MenuDescription MainMenu;
@@ -106,6 +109,8 @@ int Application::Run(const std::string& commandLine) {
     // Takes down what was brought up, in reverse order, and writes the settings back.
     auto shutdown = [&]() {
         if (started.mainScreen) {
+            screen = nullptr;
+            SetMainScreenPaint(nullptr);
             if (seams.releaseMainScreen) seams.releaseMainScreen();
             started.mainScreen = false;
         }
@@ -260,6 +265,13 @@ int Application::Run(const std::string& commandLine) {
         // 14. Drawing speed.
         d.CheckMenuRadioItem(hwnd, CommandDrawSpeedNormal, CommandDrawSpeedAuto, SkipFrameMenuItem(SkipFrame));
         SetFrameSkip(FrameSkipReloadFor(SkipFrame));
+
+        // 15. The main screen is the scene root's only child and paints the window.
+        if (TheMainScreen) {
+            if (SceneRoot) SceneRoot->AddChild(TheMainScreen);
+            screen = TheMainScreen;
+            SetMainScreenPaint(PaintMainScreen);
+        }
 
         // 16. The drawing root on the main window.
         if (seams.createRootObject)

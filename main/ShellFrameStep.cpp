@@ -10,6 +10,7 @@
 #include "main/state/ShellState.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
+#include "render16/MainScreen.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSystem.h"
 
@@ -133,6 +134,7 @@ void StopAllSounds() {
 }
 
 void SelectCursorShape(int index) {
-    // The main screen is made without a cursor sprite, so only the index is kept.
+    if (index < 0 || index >= kCursorFrameCount) return;
     CursorShape = index;
+    if (TheMainScreen && TheMainScreen->cursor) TheMainScreen->cursor->SetFrame(&CursorFrames[index]);
 }

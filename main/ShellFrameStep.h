@@ -44,5 +44,7 @@ int32_t VolumeToAttenuation(int32_t level);
 // Stops channels 0 to 3.
 void StopAllSounds();
 
+// Keeps the shape (0-2; any other index changes nothing) and gives it to the
+// main screen's software cursor when there is one.
 void SelectCursorShape(int index);
 extern int CursorShape;

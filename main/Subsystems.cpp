@@ -1,4 +1,6 @@
 #include "draw/display/RootWindowObject.h"
+#include "draw/surface/DibSurface.h"
+#include "draw/text/TextLayer.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
 #include "main/Application.h"
@@ -7,14 +9,20 @@
 #include "main/state/DataSources.h"
 #include "main/state/GameSettings.h"
 #include "main/state/ShellState.h"
+#include "render16/MainScreen.h"
 #include "render16/PixelTables16.h"
 #include "scene/MatrixStack.h"
 #include "scene/TransformGroup.h"
+#include "script/PicturesByName.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSlot.h"
 #include "sound/SoundSystem.h"
 
 namespace {
+
+constexpr int32_t kMainScreenWidth = 800;
+constexpr int32_t kMainScreenHeight = 600;
+constexpr int32_t kMainScreenDepth = 16;
 
 void CloseSources() {
     CloseArchive(SystemSource);
@@ -59,6 +67,21 @@ ShellSeams DefaultShellSeams() {
         if (SceneRoot) SceneRoot->Destroy();
         SceneRoot = nullptr;
     };
+    // No cursor picture: the system pointer stays. The back buffer's context
+    // stays open for the whole run.
+    s.createMainScreen = [] {
+        TheMainScreen = new MainScreen(nullptr, nullptr);
+        TheMainScreen->Init(kMainScreenWidth, kMainScreenHeight, kMainScreenDepth);
+        TheMainScreen->GetDC();
+        GetFrameHooks().setMainScreenSkip = [](int reload) {
+            if (TheMainScreen) TheMainScreen->skipReload = TheMainScreen->skipCountdown = reload;
+        };
+    };
+    s.releaseMainScreen = [] {
+        GetFrameHooks().setMainScreenSkip = nullptr;
+        if (TheMainScreen) TheMainScreen->Release();
+        TheMainScreen = nullptr;
+    };
     s.openDataSources = [](const std::string& root, bool useArchives, bool looseScripts) {
         SystemSource = OpenArchive5((root + "system.saf").c_str());
         if (!looseScripts || useArchives) {
@@ -81,6 +104,11 @@ ShellSeams DefaultShellSeams() {
             ArchiveBuffer data = LoadArchiveEntry(SystemSource, names[slot], &size);
             LoadSoundSlot(slot, data.get(), size);
         }
+    };
+    s.loadSystemPicture = [] {
+        delete SystemPicture;
+        SystemPicture = LoadSurfaceByName(SystemSource, "SYSTEM", 0, 0, nullptr).release();
+        SetClickWaitHooks({SystemPicture, IsChannelPlaying, StopChannel});
     };
     s.setMasterVolume = [] { SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100)); };
     s.stopAllSounds = StopAllSounds;

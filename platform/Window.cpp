@@ -168,7 +168,7 @@ intptr_t MainWindow::HandleMessage(uint32_t message, uint64_t wParam, int64_t lP
         case host::MsgPaint:
             if (display) display->RestorePrimaryIfLost();
             if (!display || !screen || !M().paint) break;
-            M().paint(screen, {0, 0, 800, 600}, hwnd);
+            M().paint(screen, {0, 0, 800, 600}, display->hwnd);
             return 0;
         case host::MsgActivateApp:
             if (wParam) {

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "render16/BlitParams.h"
+#include "render16/PixelKernel.h"
 
 constexpr uint32_t kColourBits = 0x7FFF;
 constexpr uint32_t kFlagBit = 0x8000;
@@ -27,6 +29,16 @@ struct TwoPixels {
 
 inline __m64 Lanes16(uint32_t v) {
     return _mm_set1_pi16(static_cast<short>(v));
+}
+
+// All ones in the lanes whose pixel is flagged.
+inline __m64 FlaggedLanes(__m64 v) {
+    return _mm_srai_pi16(v, 15);
+}
+
+// Per lane: a where mask is all ones, b where it is 0.
+inline __m64 SelectLanes(__m64 mask, __m64 a, __m64 b) {
+    return _mm_or_si64(_mm_and_si64(mask, a), _mm_andnot_si64(mask, b));
 }
 
 // ---- the flag-mode step ----
@@ -53,7 +65,7 @@ inline __m64 WithFlag(__m64 colour, __m64 s, __m64 d) {
 // ---- source-key filters: which source pixels stay undrawn ----
 
 // The row loop a key byte selects.
-enum class KeyCase { None, Flagged, KeyColour, FlaggedOrKey };
+enum class KeyCase { None, Flagged, KeyColour, FlaggedOrKey, UnflaggedKey, Count };
 
 // The key rule of most operations: 0x05, 0x04 and 0x01 as KeyMode says, any
 // other byte no key.
@@ -72,6 +84,20 @@ struct StandardKeys {
     }
 };
 
+// The operations whose subject is the flagged pixels never skip them: only
+// 0x04 keys, on the colour alone.
+struct KeyColourOnlyKeys {
+    static constexpr KeyCase KeyFor(uint32_t keyByte) {
+        return keyByte == KeyMode::SkipKeyColour ? KeyCase::KeyColour : KeyCase::None;
+    }
+};
+
+// The key byte is not read: unflagged source pixels of the key colour are
+// always skipped.
+struct UnflaggedKeyAlways {
+    static constexpr KeyCase KeyFor(uint32_t) { return KeyCase::UnflaggedKey; }
+};
+
 // Each filter tests one pixel (key: the key colour's low 15 bits) or gives a
 // mask of all ones in the lanes it skips.
 struct NoKeyFilter {
@@ -82,7 +108,7 @@ struct NoKeyFilter {
 struct FlaggedFilter {
     static constexpr bool kSkips = true;
     static bool Skip(uint32_t s, uint32_t) { return (s & kFlagBit) != 0; }
-    static __m64 Mask(__m64 s, __m64) { return _mm_srai_pi16(s, 15); }
+    static __m64 Mask(__m64 s, __m64) { return FlaggedLanes(s); }
 };
 struct KeyColourFilter {
     static constexpr bool kSkips = true;
@@ -95,6 +121,35 @@ struct FlaggedOrKeyFilter {
     static __m64 Mask(__m64 s, __m64 key) {
         return _mm_or_si64(FlaggedFilter::Mask(s, key), KeyColourFilter::Mask(s, key));
     }
+};
+// The whole word equals the key colour, whose bit 15 is clear.
+struct UnflaggedKeyFilter {
+    static constexpr bool kSkips = true;
+    static bool Skip(uint32_t s, uint32_t key) { return s == key; }
+    static __m64 Mask(__m64 s, __m64 key) { return _mm_cmpeq_pi16(s, key); }
+};
+
+template <KeyCase>
+struct FilterFor;
+template <>
+struct FilterFor<KeyCase::None> {
+    using Type = NoKeyFilter;
+};
+template <>
+struct FilterFor<KeyCase::Flagged> {
+    using Type = FlaggedFilter;
+};
+template <>
+struct FilterFor<KeyCase::KeyColour> {
+    using Type = KeyColourFilter;
+};
+template <>
+struct FilterFor<KeyCase::FlaggedOrKey> {
+    using Type = FlaggedOrKeyFilter;
+};
+template <>
+struct FilterFor<KeyCase::UnflaggedKey> {
+    using Type = UnflaggedKeyFilter;
 };
 
 // ---- one pixel, the rows, the kernel ----
@@ -145,7 +200,7 @@ struct MmxForm {
             __m64 out = WithFlag<Flag>(Op::Colour(state, sv, dv, rv), sv, dv);
             if constexpr (Filter::kSkips) {
                 const __m64 skip = Filter::Mask(sv, keyLanes);
-                out = _mm_or_si64(_mm_andnot_si64(skip, out), _mm_and_si64(skip, dv));
+                out = SelectLanes(skip, dv, out);
             }
             std::memcpy(d + x, &out, 8);
         }
@@ -174,22 +229,37 @@ void PixelKernelRows(uint16_t* dst, const uint16_t* src, const uint16_t* rule, i
     }
 }
 
+// Whether some key byte leads Op's key rule to the case, so that only the
+// row loops a kernel can reach are built.
+template <class Op>
+constexpr bool ReachesKeyCase(KeyCase c) {
+    for (uint32_t keyByte = 0; keyByte <= KeyMode::Mask; ++keyByte)
+        if (Op::KeyFor(keyByte) == c) return true;
+    return false;
+}
+
+template <class Op, uint32_t Flag, class Form, KeyCase Case>
+constexpr PixelKernel RowLoopFor() {
+    if constexpr (ReachesKeyCase<Op>(Case))
+        return &PixelKernelRows<Op, Flag, Form, typename FilterFor<Case>::Type>;
+    else
+        return nullptr;
+}
+
 // The kernel of operation Op for flag mode Flag in one form (a PixelKernel).
 template <class Op, uint32_t Flag, class Form>
 void PixelKernelFor(uint16_t* dst, const uint16_t* src, const uint16_t* rule, int32_t width, const BlitParams* params,
                     int32_t dstPitch, int32_t srcPitch, int32_t rulePitch, int32_t height) {
-    switch (Op::KeyFor((params->flags >> KeyMode::Shift) & KeyMode::Mask)) {
-        case KeyCase::FlaggedOrKey:
-            return PixelKernelRows<Op, Flag, Form, FlaggedOrKeyFilter>(dst, src, rule, width, params, dstPitch,
-                                                                       srcPitch, rulePitch, height);
-        case KeyCase::KeyColour:
-            return PixelKernelRows<Op, Flag, Form, KeyColourFilter>(dst, src, rule, width, params, dstPitch, srcPitch,
-                                                                    rulePitch, height);
-        case KeyCase::Flagged:
-            return PixelKernelRows<Op, Flag, Form, FlaggedFilter>(dst, src, rule, width, params, dstPitch, srcPitch,
-                                                                  rulePitch, height);
-        case KeyCase::None:
-            return PixelKernelRows<Op, Flag, Form, NoKeyFilter>(dst, src, rule, width, params, dstPitch, srcPitch,
-                                                                rulePitch, height);
-    }
+    static constexpr PixelKernel kRowLoops[] = {
+        RowLoopFor<Op, Flag, Form, KeyCase::None>(), RowLoopFor<Op, Flag, Form, KeyCase::Flagged>(),
+        RowLoopFor<Op, Flag, Form, KeyCase::KeyColour>(), RowLoopFor<Op, Flag, Form, KeyCase::FlaggedOrKey>(),
+        RowLoopFor<Op, Flag, Form, KeyCase::UnflaggedKey>()};
+    static_assert(std::size(kRowLoops) == static_cast<size_t>(KeyCase::Count));
+    const KeyCase c = Op::KeyFor((params->flags >> KeyMode::Shift) & KeyMode::Mask);
+    kRowLoops[static_cast<size_t>(c)](dst, src, rule, width, params, dstPitch, srcPitch, rulePitch, height);
 }
+
+// The kernel the tables hold for Op, Flag and Form. An operation whose kernel
+// does more than run its rows specialises it.
+template <class Op, uint32_t Flag, class Form>
+inline constexpr PixelKernel KernelOf = &PixelKernelFor<Op, Flag, Form>;

@@ -11,9 +11,6 @@ int32_t MmxEnabled = 0;
 
 namespace {
 
-constexpr int kMaxChannel = kChannelValues - 1;
-constexpr int kFullLevel = 32;  // the level at which the source counts whole
-
 int (*g_mmxProbe)() = nullptr;
 
 // Every value below is a multiple of 1/32 and far from the limits of a

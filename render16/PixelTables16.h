@@ -5,10 +5,13 @@
 // the plain and the MMX kernels. Built once at start-up by InitPixelTables,
 // read-only afterwards.
 
-constexpr int kChannelValues = 32;     // a 5-bit channel
+constexpr int kChannelValues = 32;  // a 5-bit channel
+constexpr int kMaxChannel = kChannelValues - 1;
 constexpr int kBlendLevels = 33;       // levels 0..32
 constexpr int kAddLevels = 65;         // levels 0..64: 33..64 lighten toward white
 constexpr int kColourCount = 1 << 15;  // 15-bit colours
+constexpr int kFullLevel = 32;         // the source counts whole; Brightness leaves it unchanged
+constexpr int kWhiteLevel = 64;        // Brightness gives white
 
 // [level][source channel][destination channel].
 // BlendTable: floor((s * level + d * (32 - level)) / 32).

@@ -16,14 +16,12 @@ namespace {
 // The highest level an operation's kernels are built for; Blt lowers larger
 // ones to it. The rule operations confine their weights themselves, and the
 // table-free operations do not read the level.
-constexpr uint8_t kFullLevel = 32;
-constexpr uint8_t kBrightLevel = 64;
 constexpr uint8_t kAnyLevel = 255;
 
 constexpr uint8_t LevelLimit(uint32_t op) {
     switch (op) {
         case PixelOp::Brightness:
-            return kBrightLevel;
+            return kWhiteLevel;
         case PixelOp::Copy:
         case PixelOp::Xor:
         case PixelOp::AndMask:

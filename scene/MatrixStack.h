@@ -26,3 +26,19 @@ void PopMatrix(Matrix4& matrix);
 
 int32_t MatrixStackDepth();
 int32_t MatrixStackCapacity();
+
+// Pushes CurrentMatrix for the life of the object and pops it back into
+// CurrentMatrix at the end, also when a call in between throws. A push that
+// throws leaves nothing to pop.
+class ScopedMatrixPush {
+public:
+    ScopedMatrixPush() : depth_(MatrixStackDepth()) { PushMatrix(CurrentMatrix); }
+    ~ScopedMatrixPush() {
+        if (MatrixStackDepth() > depth_) PopMatrix(CurrentMatrix);
+    }
+    ScopedMatrixPush(const ScopedMatrixPush&) = delete;
+    ScopedMatrixPush& operator=(const ScopedMatrixPush&) = delete;
+
+private:
+    int32_t depth_;
+};

@@ -11,7 +11,7 @@ enum class NodeMessage : int32_t {
     RunCallback = 0x4001,       // the node calls its update callback
     GetTransform = 0x4002,      // wParam: Matrix4**, lParam: TransformParams*
     ComposeTransform = 0x4003,  // wParam: Matrix4*, lParam: TransformParams*
-    HitTest = 0x4004,           // wParam: POINT* in the parent's coordinates, lParam: int32_t* hit
+    HitTest = 0x4004,           // wParam: POINT* in the parent's coordinates, lParam: SceneNode** hit (null: none)
 
     // Repaint protocol of the 16-bit renderer.
     CollectDirty = 0x4065,

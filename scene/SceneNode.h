@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "scene/NodeMessage.h"
 
@@ -63,3 +64,13 @@ private:
     SceneNode* next_ = nullptr;
     uint16_t flags_ = NodeFlag::Shown;
 };
+
+// Ends a heap node the way the program does, through Destroy: for owners that
+// hold a node outside the tree, or that a throw could leave behind.
+struct DestroyNode {
+    void operator()(SceneNode* node) const {
+        if (node) node->Destroy();
+    }
+};
+template <class T>
+using NodeOwner = std::unique_ptr<T, DestroyNode>;

@@ -31,24 +31,24 @@ int TransformGroup::HandleMessage(NodeMessage message, intptr_t wParam, intptr_t
             if (lParam) AccumulateTransform(*reinterpret_cast<TransformParams*>(lParam));
             return 0;
         case NodeMessage::HitTest:
-            return HitTest(reinterpret_cast<POINT*>(wParam), reinterpret_cast<int32_t*>(lParam));
+            return HitTest(reinterpret_cast<POINT*>(wParam), reinterpret_cast<SceneNode**>(lParam));
         default:
             return SceneParent::HandleMessage(message, wParam, lParam);
     }
 }
 
-int TransformGroup::HitTest(POINT* point, int32_t* hit) {
+int TransformGroup::HitTest(POINT* point, SceneNode** hit) {
     if (!IsShown() || !point || !hit) return 0;
     // The caller's point is put back exactly on a miss: adding a fractional
     // position back would not always give the same integers.
     const POINT given = *point;
     point->x = TruncateToInt32(static_cast<float>(given.x) - Position.x);
     point->y = TruncateToInt32(static_cast<float>(given.y) - Position.y);
-    *hit = 0;
+    *hit = nullptr;
     ChildWalk walk(this, ChildWalk::LastToFirst);  // topmost first
     while (SceneNode* child = walk.Next()) {
         child->HandleMessage(NodeMessage::HitTest, reinterpret_cast<intptr_t>(point), reinterpret_cast<intptr_t>(hit));
-        if (*hit != 0) return 1;  // the point stays in this group's coordinates
+        if (*hit) return 1;  // the point stays in this group's coordinates
     }
     *point = given;
     return 0;
@@ -61,24 +61,11 @@ void TransformGroup::Update() {
     while (SceneNode* child = walk.Next()) child->Update();
 }
 
-namespace {
-// Restores CurrentMatrix from the stack when the group's draw ends, also when
-// a child's draw throws.
-struct MatrixRestore {
-    int32_t depth;
-    ~MatrixRestore() {
-        if (MatrixStackDepth() > depth) PopMatrix(CurrentMatrix);
-    }
-};
-}  // namespace
-
 void TransformGroup::Draw(DrawContext* context) {
     if (!IsShown()) return;
     InheritTransform();
     AccumulateTransform(Inherited);
-    const int32_t depth = MatrixStackDepth();
-    PushMatrix(CurrentMatrix);
-    MatrixRestore restore{depth};
+    ScopedMatrixPush push;
     ApplyLocalTransform(CurrentMatrix);
     SceneParent::Draw(context);
 }

@@ -27,5 +27,5 @@ public:
     int16_t Height = 0;
 
 private:
-    int HitTest(POINT* point, int32_t* hit);
+    int HitTest(POINT* point, SceneNode** hit);
 };

@@ -8,6 +8,7 @@
 #include "host/AudioDevice.h"
 #include "host/Clock.h"
 #include "sound/OggSoundStream.h"
+#include "sound/SoundObserver.h"
 #include "sound/SoundStream.h"
 #include "sound/SoundSystem.h"
 
@@ -190,6 +191,7 @@ int PlayStreamUnlocked(Archive* source, const char* name, int channel, int loop,
     bool attached = false;
     const int result = StartChannel(channel, stream, rateFactor, attenuation, pan, loop, &attached);
     if (result < 0 && !attached) stream->Release();
+    if (result >= 0) NotifySoundObserver({SoundEvent::Start, result, name, loop, attenuation, pan});
     return result;
 }
 
@@ -206,6 +208,7 @@ void StopChannel(int number) {
     if (ch->buffer && (ch->flags & SoundChannelFlag::Playing)) {
         ch->flags |= SoundChannelFlag::StopRequest;
         ServiceChannels();
+        NotifySoundObserver({SoundEvent::Stop, number, {}});
     }
 }
 
@@ -232,5 +235,6 @@ int SetChannelVolume(int number, int32_t attenuation) {
     SoundLock lock;
     if (!ch->buffer) return 0;
     ch->buffer->SetVolume(attenuation);
+    NotifySoundObserver({SoundEvent::Volume, number, {}, 0, attenuation});
     return 1;
 }

@@ -234,6 +234,44 @@ int ConvertColors<24, 32>(const ConvertJob& j) {
     return 1;
 }
 
+// 5-5-5 to 32 bits, how the 16-bit renderer's back buffer reaches the window:
+// each channel widened with its top bits repeated, as Channel::Read does.
+// Widening keeps the bits that come from the pixel's low byte apart from
+// those of its high byte (green spans both), so two small tables give the
+// colour: the low byte's part, and the high byte's with the opaque alpha.
+struct Widen555 {
+    uint32_t low[256];
+    uint32_t high[128];  // bit 15 is not a colour bit
+    constexpr Widen555() : low(), high() {
+        for (uint32_t v = 0; v < 256; ++v) {
+            const uint32_t b = v & 0x1F, g = v >> 5;  // green bits 0-2
+            low[v] = (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+        }
+        for (uint32_t v = 0; v < 128; ++v) {
+            const uint32_t g = v & 3, r = v >> 2;  // green bits 3-4
+            high[v] = 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 6 | g << 1) << 8;
+        }
+    }
+};
+constexpr Widen555 kWiden555;
+
+// Other 16-bit layouts take the general path.
+int Convert555To32(const ConvertJob& j) {
+    const Format srcFormat(*j.src);
+    if (srcFormat.masks[0] != 0x7C00 || srcFormat.masks[1] != 0x03E0 || srcFormat.masks[2] != 0x001F)
+        return ConvertColors<16, 32>(j);
+    const int32_t width = j.width;
+    for (int32_t y = 0; y < j.height; ++y) {
+        const uint8_t* __restrict s = j.src->Row(j.srcY + y) + 2 * j.srcX;
+        uint8_t* __restrict d = j.dst->Row(j.dstY + y) + 4 * j.dstX;
+        for (int32_t i = 0; i < width; ++i) {
+            const uint32_t argb = kWiden555.low[s[2 * i]] | kWiden555.high[s[2 * i + 1] & 0x7F];
+            std::memcpy(d + 4 * i, &argb, sizeof argb);
+        }
+    }
+    return 1;
+}
+
 struct ConverterTable {
     Converter entries[6][6] = {};
 
@@ -254,6 +292,7 @@ struct ConverterTable {
         entries[3][2] = ConvertColors<16, 8>;
         entries[4][2] = ConvertColors<24, 8>;
         entries[5][2] = ConvertColors<32, 8>;
+        entries[3][5] = Convert555To32;
     }
     template <int SrcBits, int Row>
     void Fill() {

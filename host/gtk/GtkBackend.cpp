@@ -13,11 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "host/ChoiceDialog.h"
 #include "host/Display.h"
 #include "host/MessageBoxHost.h"
 #include "host/TextConvert.h"
 #include "host/gtk/EvdevScanCode.h"
+#include "host/gtk/GtkDialogHost.h"
+#include "host/gtk/GtkWindows.h"
 #include "host/gtk/PressLatch.h"
 
 namespace host::gtk {
@@ -25,25 +26,6 @@ namespace {
 
 constexpr int kFrameWidth = 800;
 constexpr int kFrameHeight = 600;
-
-std::string MnemonicCaption(const std::string& caption) {
-    // '&' marks the mnemonic; GTK marks it with '_', and a literal '_' is doubled.
-    std::string out;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        char c = caption[i];
-        if (c == '_') {
-            out += "__";
-        } else if (c == '&' && i + 1 < caption.size() && caption[i + 1] == '&') {
-            out += '&';
-            ++i;
-        } else if (c == '&') {
-            out += '_';
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 class GtkDisplay;
 
@@ -60,7 +42,11 @@ public:
         next_.tv_nsec = 0;
     }
     ~GtkDisplay() override {
-        if (window_) gtk_widget_destroy(window_);
+        SetFocusWatcher(nullptr, nullptr);
+        if (window_) {
+            SetMainWindow(nullptr);
+            gtk_widget_destroy(window_);
+        }
         cairo_surface_destroy(backing_);
     }
 
@@ -110,6 +96,7 @@ public:
         if (frame_.Listener()) frame_.Listener()->OnFrameDestroyed();
         GtkWidget* win = window_;
         window_ = nullptr;
+        SetMainWindow(nullptr);
         menuBar_ = nullptr;
         area_ = nullptr;
         items_.clear();
@@ -391,6 +378,7 @@ public:
         if (e->direction == GDK_SCROLL_DOWN) d->mouse_.dz -= 120;
         return TRUE;
     }
+    static void OnAnyFocus(void* self) { static_cast<GtkDisplay*>(self)->ScheduleActivityCheck(); }
     static gboolean OnFocus(GtkWidget*, GdkEventFocus*, gpointer self) {
         static_cast<GtkDisplay*>(self)->ScheduleActivityCheck();
         return FALSE;
@@ -643,6 +631,8 @@ GtkWidget* GtkDisplay::BuildMenu(const std::vector<MenuItem>& list, GtkWidget* t
 WindowId GtkDisplay::CreateWindow(const WindowParams& wp) {
     if (window_) return 0;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    SetMainWindow(GTK_WINDOW(window_));
+    SetFocusWatcher(OnAnyFocus, this);
     gtk_window_set_title(GTK_WINDOW(window_), Utf8FromCp932(wp.title).c_str());
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -728,14 +718,12 @@ public:
             default:
                 break;
         }
-        GtkWindow* parent = nullptr;
-        GList* list = gtk_window_list_toplevels();
-        for (GList* l = list; l; l = l->next) {
-            if (gtk_widget_get_visible(GTK_WIDGET(l->data)) && !GTK_IS_DIALOG(l->data)) parent = GTK_WINDOW(l->data);
-        }
-        g_list_free(list);
+        // Over the open dialog, if any, and above it as the dialog is above the main window.
+        GtkWindow* parent = OwnerWindow();
         GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
                                                    Utf8FromCp932(text ? text : "").c_str());
+        if (parent && parent != MainWindow()) gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+        WatchFocus(dialog);
         gtk_window_set_title(GTK_WINDOW(dialog), Utf8FromCp932(caption ? caption : "").c_str());
         std::vector<int> answers;
         auto add = [&](const char8_t* label, int answer) {
@@ -764,7 +752,11 @@ public:
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), def);
         GtkWidget* defButton = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), def);
         if (defButton) gtk_widget_grab_focus(defButton);
-        int r = gtk_dialog_run(GTK_DIALOG(dialog));
+        int r;
+        {
+            ModalWindow modal(GTK_WINDOW(dialog));
+            r = gtk_dialog_run(GTK_DIALOG(dialog));
+        }
         gtk_widget_destroy(dialog);
         while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
         if (std::find(answers.begin(), answers.end(), r) != answers.end()) return r;
@@ -775,45 +767,15 @@ public:
     }
 };
 
-// A list to choose from, as a GTK dialog with a combo box.
-class GtkChoiceDialog : public ChoiceDialog {
-public:
-    int Choose(const std::string& title, const std::string& text, const std::vector<std::string>& items,
-               const std::string& ok, const std::string& cancel) override {
-        GtkWidget* dialog = gtk_dialog_new();
-        gtk_window_set_title(GTK_WINDOW(dialog), Utf8FromCp932(title).c_str());
-        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-        GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-        gtk_container_set_border_width(GTK_CONTAINER(area), 12);
-        gtk_box_set_spacing(GTK_BOX(area), 8);
-        gtk_container_add(GTK_CONTAINER(area), gtk_label_new(Utf8FromCp932(text).c_str()));
-        GtkWidget* combo = gtk_combo_box_text_new();
-        for (const auto& item : items)
-            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), Utf8FromCp932(item).c_str());
-        if (!items.empty()) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
-        gtk_container_add(GTK_CONTAINER(area), combo);
-        gtk_dialog_add_button(GTK_DIALOG(dialog), Utf8FromCp932(ok).c_str(), GTK_RESPONSE_OK);
-        gtk_dialog_add_button(GTK_DIALOG(dialog), Utf8FromCp932(cancel).c_str(), GTK_RESPONSE_CANCEL);
-        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-        gtk_widget_show_all(dialog);
-        int r = gtk_dialog_run(GTK_DIALOG(dialog));
-        int chosen = r == GTK_RESPONSE_OK ? gtk_combo_box_get_active(GTK_COMBO_BOX(combo)) : -1;
-        gtk_widget_destroy(dialog);
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-        return chosen;
-    }
-};
-
 // The installed backend. The guards are the last members, so they put back
 // what was installed before while the objects they name still exist.
 struct Backend {
     GtkDisplay display;
     GtkMessageBox boxes;
-    GtkChoiceDialog choices;
+    GtkDialogHost dialogs;
     ScopedDisplay displayGuard{&display};
     ScopedMessageBoxHost boxesGuard{&boxes};
-    ScopedChoiceDialog choicesGuard{&choices};
+    ScopedDialogHost dialogsGuard{&dialogs};
 };
 
 // Not a static object: a program that ends through exit() must not tear GTK

@@ -6,3 +6,5 @@ int AppActive = 1;
 host::WindowId MainHwnd = 0;
 TransformGroup* SceneRoot = nullptr;
 RootWindowObject* RootObject = nullptr;
+MainScreen* TheMainScreen = nullptr;
+DibSurface* SystemPicture = nullptr;

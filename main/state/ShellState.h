@@ -24,7 +24,15 @@ extern host::WindowId MainHwnd;
 
 class TransformGroup;
 class RootWindowObject;
+class MainScreen;
 // The root of the scene tree (its only child is the 16-bit main screen) and
 // the top of all drawing, whose window view shows the main window's frames.
 extern TransformGroup* SceneRoot;
 extern RootWindowObject* RootObject;
+// The 16-bit main screen of the run: null before start-up and after shutdown.
+extern MainScreen* TheMainScreen;
+
+class DibSurface;
+// The interface picture "SYSTEM" of the system source (buttons, window parts,
+// cursors), loaded once at start-up and kept until the program ends.
+extern DibSurface* SystemPicture;

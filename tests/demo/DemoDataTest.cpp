@@ -6,25 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "draw/decode/PngDecoder.h"
-#include "draw/decode/TiffDecoder.h"
 #include "draw/surface/DibSurface.h"
 #include "foundation/Archive.h"
 #include "foundation/ByteSource.h"
 #include "foundation/ExceptionHandle.h"
-#include "foundation/LittleEndian.h"
 #include "host/AudioMixer.h"
 #include "host/DebugSink.h"
 #include "host/SafeFile.h"
 #include "host/TextConvert.h"
 #include "host/headless/CaptureDebugSink.h"
+#include "script/PicturesByName.h"
 #include "sound/OggSoundStream.h"
 #include "sound/SoundSlot.h"
 #include "textscript/BranchTable.h"
 #include "textscript/ScriptStateGroup.h"
 #include "textscript/ScriptVariable.h"
 #include "tools/demogen/DemoData.h"
-#include "tools/fixtures/PictureFixtures.h"
 
 namespace {
 
@@ -91,49 +88,21 @@ std::string EntryBytes(Archive* source, const std::string& entry) {
     return std::string(reinterpret_cast<const char*>(data.get()), size);
 }
 
-// The picture decoded as the game layer decodes it: PNG and TIFF through the
-// decoders, a ".gdt" from the DIB after its 30-byte header, whose name and
-// values are checked on the way.
-std::unique_ptr<DibSurface> Decode(const Picture& p, const std::string& file) {
-    auto surface = std::make_unique<DibSurface>(32);
-    PackedDib dib;
-    switch (p.format) {
-        case demo::PictureFormat::Png:
-            dib = DecodePng(file.data(), file.size());
-            break;
-        case demo::PictureFormat::Tiff:
-            dib = DecodeTiff(file.data(), file.size());
-            break;
-        case demo::PictureFormat::Gdt: {
-            if (file.size() < fixtures::kGdtHeaderSize) {
-                ADD_FAILURE() << "a .gdt of " << file.size() << " bytes";
-                return nullptr;
-            }
-            EXPECT_EQ(ReadLe16(file.data()), p.width);
-            EXPECT_EQ(ReadLe16(file.data() + 2), p.height);
-            const size_t length = static_cast<uint8_t>(file[8]);
-            EXPECT_LE(length, fixtures::kGdtNameField);
-            EXPECT_EQ(file.substr(9, std::min(length, fixtures::kGdtNameField)), demo::BareName(p.name));
-            const void* dibStart = file.data() + fixtures::kGdtHeaderSize;
-            const size_t dibSize = file.size() - fixtures::kGdtHeaderSize;
-            if (!PackedDibBits(dibStart, dibSize)) {
-                ADD_FAILURE() << "the DIB does not fit the entry";
-                return nullptr;
-            }
-            if (!surface->CreateFromDib(static_cast<const BITMAPINFO*>(dibStart), dibSize)) {
-                ADD_FAILURE() << "the DIB is refused";
-                return nullptr;
-            }
-            return surface;
-        }
-    }
-    if (!dib) {
-        ADD_FAILURE() << "the decoder refused the picture";
+// The picture as the game layer loads it by name; a ".gdt" also gives its
+// header, whose name and values are checked on the way.
+std::unique_ptr<DibSurface> Decode(const Picture& p, Archive* source) {
+    GdtHeader header{};
+    std::unique_ptr<DibSurface> surface;
+    try {
+        surface = LoadSurfaceByName(source, std::string(p.name).c_str(), 0, 0, &header);
+    } catch (const ExceptionHandle& e) {
+        ADD_FAILURE() << e.Message;
         return nullptr;
     }
-    if (!surface->CreateFromDib(dib.Info(), dib.Size())) {
-        ADD_FAILURE() << "the decoded DIB is refused";
-        return nullptr;
+    if (p.format == demo::PictureFormat::Gdt) {
+        EXPECT_EQ(header.values[0], p.width);
+        EXPECT_EQ(header.values[1], p.height);
+        EXPECT_EQ(std::string_view(header.name), demo::BareName(p.name));
     }
     return surface;
 }
@@ -199,7 +168,7 @@ TEST_F(DemoDataTest, EveryPictureDecodesAtItsSizeWithTheTablesColours) {
             SCOPED_TRACE(entry);
             std::string file;
             ASSERT_NO_THROW(file = EntryBytes(s->For(p.set), entry));
-            const std::unique_ptr<DibSurface> surface = Decode(p, file);
+            const std::unique_ptr<DibSurface> surface = Decode(p, s->For(p.set));
             if (!surface) continue;
             ASSERT_EQ(surface->Width(), p.width);
             ASSERT_EQ(surface->Height(), p.height);

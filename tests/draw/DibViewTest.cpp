@@ -253,3 +253,36 @@ TEST(DibViewTest, SeparatePixelsAreCheckedAgainstTheirSize) {
 }
 
 }  // namespace
+
+// Every 16-bit value, flag bit included, read as 5-5-5: each channel widened
+// to 8 bits with its top bits repeated, alpha opaque.
+TEST(DibViewTest, Every555ValueInto32Bits) {
+    Rows rows(256, std::vector<uint8_t>(512));
+    for (uint32_t v = 0; v < 65536; ++v) {
+        rows[v >> 8][2 * (v & 0xFF)] = static_cast<uint8_t>(v);
+        rows[v >> 8][2 * (v & 0xFF) + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    for (uint32_t compression : {BI_RGB, BI_BITFIELDS}) {
+        SCOPED_TRACE(compression);
+        const std::vector<uint32_t> masks =
+            compression == BI_BITFIELDS ? std::vector<uint32_t>{0x7C00, 0x03E0, 0x001F} : std::vector<uint32_t>{};
+        TestDib src = MakeDib(16, 256, 256, rows, masks, compression);
+        TestDib dst = MakeDib(32, 256, -256, {}, {});
+        DibView sv, dv;
+        ASSERT_EQ(sv.Attach(src.Info(), src.Size()), 1);
+        ASSERT_EQ(dv.Attach(dst.Info(), dst.Size()), 1);
+        ASSERT_EQ(dv.ConvertFrom(0, 0, sv, nullptr), 1);
+        auto widen = [](uint32_t c) { return (c << 3) | (c >> 2); };
+        int wrong = 0;
+        for (uint32_t v = 0; v < 65536 && wrong < 5; ++v) {
+            const uint8_t* p = dv.Row(static_cast<int32_t>(v >> 8)) + 4 * (v & 0xFF);
+            const uint8_t want[4] = {static_cast<uint8_t>(widen(v & 0x1F)),
+                                     static_cast<uint8_t>(widen((v >> 5) & 0x1F)),
+                                     static_cast<uint8_t>(widen((v >> 10) & 0x1F)), 0xFF};
+            if (std::memcmp(p, want, 4) != 0) {
+                ADD_FAILURE() << "value " << v;
+                ++wrong;
+            }
+        }
+    }
+}

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "host/AudioDevice.h"
-#include "host/ChoiceDialog.h"
 #include "host/Clock.h"
 #include "host/DebugSink.h"
+#include "host/Dialog.h"
 #include "host/Display.h"
 #include "host/FontRasterizer.h"
 #include "host/MessageBoxHost.h"
@@ -15,7 +15,7 @@
 #include "host/headless/HeadlessAudioDevice.h"
 #include "host/headless/HeadlessClock.h"
 #include "host/headless/HeadlessDisplay.h"
-#include "host/headless/ScriptedChoiceDialog.h"
+#include "host/headless/ScriptedDialogHost.h"
 #include "host/headless/ScriptedMessageBox.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST(ScopedInstall, GuardsRestoreWhatWasInstalledBefore) {
     CheckNesting<host::ScopedClock, host::HeadlessClock>([] { return &host::GetClock(); });
     CheckNesting<host::ScopedDebugSink, host::CaptureDebugSink>([] { return &host::GetDebugSink(); });
     CheckNesting<host::ScopedMessageBoxHost, host::ScriptedMessageBox>([] { return &host::GetMessageBoxHost(); });
-    CheckNesting<host::ScopedChoiceDialog, host::ScriptedChoiceDialog>([] { return &host::GetChoiceDialog(); });
+    CheckNesting<host::ScopedDialogHost, host::ScriptedDialogHost>([] { return &host::GetDialogHost(); });
     CheckNesting<host::ScopedFontRasterizer, NoFonts>([] { return host::GetFontRasterizer(); });
     host::HeadlessDisplay base;
     host::ScopedDisplay baseGuard(&base);

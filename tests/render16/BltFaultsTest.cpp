@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <optional>
 #include <random>
 
+#include "BltOracle.h"
 #include "Surface16TestUtil.h"
 
 namespace {
@@ -318,6 +320,50 @@ TEST_F(KernelCallTest, TheRuleSurfaceMustCoverTheSourceArea) {
     EXPECT_EQ(g_kernelCall.rule, small->PixelAddress(0, 0));
     EXPECT_EQ(g_kernelCall.width, 4);
     EXPECT_EQ(g_kernelCall.height, 8);
+}
+
+// The rule kernels read rule pixels only inside the area Blt checked, in
+// the four-pixel steps and in the row tails alike. The rule surface here ends
+// at the area's right and bottom edges and its rows have no padding, so a
+// read past the area leaves the surface's memory at the last row in memory
+// (the top row of a bottom-up surface, the bottom row of a top-down one),
+// which the sanitizer build reports.
+TEST(BltFaults, RuleKernelsReadOnlyTheCheckedRuleArea) {
+    for (uint32_t op : {PixelOp::RuleSoft, PixelOp::RuleHard}) {
+        const OpRow& row = OpFor(op);
+        for (int32_t form : FormsToRun()) {
+            for (int32_t width = 1; width <= 9; ++width) {
+                for (int32_t height = 1; height <= 3; ++height) {
+                    for (bool bottomUp : {true, false}) {
+                        std::mt19937 g(static_cast<uint32_t>(op * 1000 + width * 10 + height + bottomUp));
+                        const int32_t left = width % 2 ? 3 : 2;  // an even row length
+                        const RECT area{left, 1, left + width, 1 + height};
+                        auto dst = MakeSurface(width, height), src = MakeSurface(area.right, area.bottom, !bottomUp),
+                             rule = MakeSurface(area.right, area.bottom, bottomUp);
+                        ASSERT_EQ(rule->Pitch() % 4, 0);
+                        ASSERT_EQ(std::abs(rule->Pitch()), area.right * 2);
+                        PaintRandom(*dst, g);
+                        PaintRandom(*src, g);
+                        PaintRandom(*rule, g);
+                        BlitParams p;
+                        p.flags = BlitFlags(op, FlagMode::ToggleDest);
+                        p.level = 20;
+                        p.rule = rule.get();
+                        std::vector<uint16_t> want = PixelsOf(*dst);
+                        for (int32_t y = 0; y < height; ++y)
+                            for (int32_t x = 0; x < width; ++x) {
+                                uint16_t& d = want[static_cast<size_t>(y) * width + x];
+                                d = ExpectedPixel(row, p, At(*src, left + x, 1 + y), d, At(*rule, left + x, 1 + y));
+                            }
+                        ScopedPixelMmx mmx(form);
+                        ASSERT_EQ(dst->Blt(0, 0, src.get(), &area, nullptr, &p), 1);
+                        EXPECT_EQ(FirstDifference(PixelsOf(*dst), want, width), "")
+                            << row.name << " " << width << " x " << height << " " << kFormNames[form];
+                    }
+                }
+            }
+        }
+    }
 }
 
 // ---- surfaces without pixels ----

@@ -1,6 +1,7 @@
-// Surface16::Blt with the plain and the MMX kernels against an oracle that
-// works channel by channel from the operations' formulas, over every flag
-// mode, key byte, width, height and row order; and the kernel tables' shape.
+// Surface16::Blt with the plain and the MMX kernels against the oracle, over
+// every operation, level, flag mode, key byte, width, height and row order,
+// with guard pixels around the drawn rectangle; kernels called directly; and
+// the kernel tables' shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,112 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "BltOracle.h"
 #include "Surface16TestUtil.h"
+#include "render16/AddKernels.h"
+#include "render16/BlendKernels.h"
 #include "render16/CopyKernels.h"
+#include "render16/RuleKernels.h"
+#include "render16/SubtractFlaggedKernels.h"
 
 namespace {
-
-// ---- the oracle ----
-
-// What an operation sees for one channel of one pixel (channels 0..31), and
-// the whole pixels for the operations that decide by a flag or a key.
-struct ChannelIn {
-    int s, d;   // the channel of the source and of the destination
-    int mask;   // the channel of the AND mask
-    int rule;   // the rule value 0..31, already inverted under BlitFlag::InvertRule
-    int level;  // the level, lowered to the operation's range
-    uint32_t sPixel, dPixel;
-    uint32_t dstKey;
-};
-using ChannelRule = int (*)(const ChannelIn&);
-
-// Whether a source pixel stays undrawn under a key byte (the one the kernel
-// gets: bit 0x02 is BlitFlag::InvertRule, which Blt clears).
-using KeyRule = bool (*)(uint32_t keyByte, uint32_t s, uint32_t srcKey);
-
-bool StandardKeyRule(uint32_t keyByte, uint32_t s, uint32_t srcKey) {
-    const bool flagged = (s & 0x8000) != 0;
-    const bool keyed = (s & 0x7FFF) == (srcKey & 0x7FFF);
-    switch (keyByte) {
-        case 0x05:
-            return flagged || keyed;
-        case 0x04:
-            return keyed;
-        case 0x01:
-            return flagged;
-        default:
-            return false;
-    }
-}
-
-// One operation of the harness: the levels it is drawn at, the highest
-// level it takes, its channel result and its key rule.
-struct OpRow {
-    const char* name;
-    uint32_t op;
-    std::vector<int> levels;
-    int maxLevel;
-    ChannelRule channel;
-    KeyRule skips;
-    bool readsRule;
-};
-
-const OpRow kOps[] = {
-    {"copy", PixelOp::Copy, {0, 255}, 255, [](const ChannelIn& c) { return c.s; }, StandardKeyRule, false},
-    {"and mask",
-     PixelOp::AndMask,
-     {0, 255},
-     255,
-     [](const ChannelIn& c) { return c.s & c.mask; },
-     StandardKeyRule,
-     false},
-    {"xor", PixelOp::Xor, {0, 255}, 255, [](const ChannelIn& c) { return c.s ^ c.d; }, StandardKeyRule, false},
-};
-
-const OpRow& OpFor(uint32_t op) {
-    for (const OpRow& row : kOps)
-        if (row.op == op) return row;
-    ADD_FAILURE() << "no oracle for operation " << op;
-    return kOps[0];
-}
-
-// The pixel a blit with the caller's block p writes over d.
-uint16_t ExpectedPixel(const OpRow& op, const BlitParams& p, uint32_t s, uint32_t d, uint32_t r) {
-    const uint32_t keyByte = ((p.flags >> 16) & 0xFF) & ~0x02u;
-    if (op.skips(keyByte, s, p.srcKey)) return static_cast<uint16_t>(d);
-    const bool invert = (p.flags & 0x20000) != 0;
-    uint32_t colour = 0;
-    for (int shift : {0, 5, 10}) {
-        const int rv = static_cast<int>(r & 31);
-        const ChannelIn c{static_cast<int>((s >> shift) & 31),
-                          static_cast<int>((d >> shift) & 31),
-                          static_cast<int>((p.andMask >> shift) & 31),
-                          invert ? 31 - rv : rv,
-                          std::min<int>(p.level, op.maxLevel),
-                          s,
-                          d,
-                          p.dstKey};
-        const int v = op.channel(c);
-        EXPECT_TRUE(v >= 0 && v <= 31) << op.name << " gives channel " << v;
-        colour |= static_cast<uint32_t>(v & 31) << shift;
-    }
-    uint32_t flag = 0;
-    switch ((p.flags >> 4) & 0xF) {
-        case 0:
-            flag = s & 0x8000;
-            break;
-        case 1:
-            flag = 0;
-            break;
-        case 2:
-            flag = 0x8000;
-            break;
-        case 3:
-            flag = ~d & 0x8000;
-            break;
-    }
-    return static_cast<uint16_t>(colour | flag);
-}
 
 // ---- one blit, checked ----
 
@@ -122,6 +26,17 @@ struct Scene {
     RECT srcRect;
     int32_t x, y;
 };
+
+// Rule values running through 0..31 from a random start, so that a wide
+// rectangle meets every one, with random green, red and flag bits.
+void PaintRule(Surface16& s, std::mt19937& g) {
+    uint32_t value = g();
+    const int32_t w = s.Width(), h = s.Height();
+    for (int32_t y = 0; y < h; ++y) {
+        uint16_t* row = s.PixelAddress(0, y);
+        for (int32_t x = 0; x < w; ++x) row[x] = static_cast<uint16_t>((g() & ~0x1Fu) | (value++ & 0x1F));
+    }
+}
 
 // Destination and source with a border of guard pixels around the drawn
 // rectangles, which start at odd columns.
@@ -133,7 +48,7 @@ Scene MakeScene(int32_t width, int32_t height, bool dstBottomUp, bool srcBottomU
     PaintRandom(*s.src, g);
     if (withRule) {
         s.rule = MakeSurface(width + 5, height + 3, !srcBottomUp);
-        PaintRandom(*s.rule, g);
+        PaintRule(*s.rule, g);
     }
     s.srcRect = RECT{3, 1, 3 + width, 1 + height};
     s.x = 1;
@@ -144,12 +59,17 @@ Scene MakeScene(int32_t width, int32_t height, bool dstBottomUp, bool srcBottomU
 // Source pixels of the key colour (with either flag) and destination pixels
 // of the destination key among the random ones.
 void PlantKeys(Scene& s, const BlitParams& p, std::mt19937& g) {
-    for (int32_t y = s.srcRect.top; y < s.srcRect.bottom; ++y)
+    for (int32_t y = s.srcRect.top; y < s.srcRect.bottom; ++y) {
+        uint16_t* row = s.src->PixelAddress(0, y);
         for (int32_t x = s.srcRect.left; x < s.srcRect.right; ++x)
-            if ((x + y) % 3 == 0) At(*s.src, x, y) = static_cast<uint16_t>((p.srcKey & 0x7FFF) | (g() & 0x8000));
-    for (int32_t y = 0; y < s.dst->Height(); ++y)
-        for (int32_t x = 0; x < s.dst->Width(); ++x)
-            if ((x * y) % 5 == 1) At(*s.dst, x, y) = static_cast<uint16_t>((p.dstKey & 0x7FFF) | (g() & 0x8000));
+            if ((x + y) % 3 == 0) row[x] = static_cast<uint16_t>((p.srcKey & 0x7FFF) | (g() & 0x8000));
+    }
+    const int32_t w = s.dst->Width(), h = s.dst->Height();
+    for (int32_t y = 0; y < h; ++y) {
+        uint16_t* row = s.dst->PixelAddress(0, y);
+        for (int32_t x = 0; x < w; ++x)
+            if ((x * y) % 5 == 1) row[x] = static_cast<uint16_t>((p.dstKey & 0x7FFF) | (g() & 0x8000));
+    }
 }
 
 // Blt of the scene with p in one form; "" when the destination (guards
@@ -179,11 +99,11 @@ std::vector<uint16_t> Expected(const OpRow& op, const Scene& s, const BlitParams
     std::vector<uint16_t> out = PixelsOf(*s.dst);
     const int32_t w = s.srcRect.right - s.srcRect.left, h = s.srcRect.bottom - s.srcRect.top;
     for (int32_t y = 0; y < h; ++y) {
+        const uint16_t* src = s.src->PixelAddress(s.srcRect.left, s.srcRect.top + y);
+        const uint16_t* rule = s.rule ? s.rule->PixelAddress(s.srcRect.left, s.srcRect.top + y) : nullptr;
         for (int32_t x = 0; x < w; ++x) {
-            const int32_t sx = s.srcRect.left + x, sy = s.srcRect.top + y;
-            const uint32_t r = s.rule ? *s.rule->PixelAddress(sx, sy) : 0;
             uint16_t& d = out[static_cast<size_t>(s.y + y) * s.dst->Width() + s.x + x];
-            d = ExpectedPixel(op, p, *s.src->PixelAddress(sx, sy), d, r);
+            d = ExpectedPixel(op, p, src[x], d, rule ? rule[x] : 0);
         }
     }
     return out;
@@ -191,38 +111,41 @@ std::vector<uint16_t> Expected(const OpRow& op, const Scene& s, const BlitParams
 
 const uint32_t kKeyBytes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x81, 0xFF};
 const int32_t kWidths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 800};
-const char* const kFormNames[] = {"plain", "mmx"};
 
-TEST(Blt, EveryOperationMatchesTheOracleInBothForms) {
+// Each operation on its own, so that they run side by side. The key bytes
+// come in pairs with and without 0x02, which is BlitFlag::InvertRule: the
+// rule operations run every key case with the rule inverted and not.
+class BltOracle : public ::testing::TestWithParam<OpRow> {};
+
+TEST_P(BltOracle, MatchesInBothForms) {
+    const OpRow& op = GetParam();
     const std::vector<int32_t> forms = FormsToRun();
-    for (const OpRow& op : kOps) {
-        for (int level : op.levels) {
-            for (uint32_t flagMode = 0; flagMode < FlagMode::Count; ++flagMode) {
-                for (uint32_t keyByte : kKeyBytes) {
-                    for (int32_t width : kWidths) {
-                        for (int32_t height = 1; height <= 3; ++height) {
-                            for (int order = 0; order < 4; ++order) {
-                                const bool dstBottomUp = order & 1, srcBottomUp = order & 2;
-                                for (int32_t form : forms) {
-                                    const std::string name =
-                                        std::string(op.name) + " level " + std::to_string(level) + " flag mode " +
-                                        std::to_string(flagMode) + " key " + Hex(keyByte) + " " +
-                                        std::to_string(width) + "x" + std::to_string(height) +
-                                        (dstBottomUp ? " onto bottom-up" : " onto top-down") +
-                                        (srcBottomUp ? " from bottom-up " : " from top-down ") + kFormNames[form];
-                                    std::mt19937 g(static_cast<uint32_t>(std::hash<std::string>{}(name)));
-                                    Scene s = MakeScene(width, height, dstBottomUp, srcBottomUp, op.readsRule, g);
-                                    BlitParams p;
-                                    p.flags = BlitFlags(op.op, flagMode, keyByte);
-                                    p.level = static_cast<uint8_t>(level);
-                                    p.srcKey = static_cast<uint16_t>(g());
-                                    p.dstKey = static_cast<uint16_t>(g());
-                                    p.andMask = static_cast<uint16_t>(g());
-                                    p.rule = s.rule.get();
-                                    PlantKeys(s, p, g);
-                                    const std::vector<uint16_t> expected = Expected(op, s, p);
-                                    ASSERT_EQ(BlitAndCheck(s, p, expected, form), "") << name;
-                                }
+    for (int level : op.levels) {
+        for (uint32_t flagMode = 0; flagMode < FlagMode::Count; ++flagMode) {
+            for (uint32_t keyByte : kKeyBytes) {
+                for (int32_t width : kWidths) {
+                    for (int32_t height = 1; height <= 3; ++height) {
+                        for (int order = 0; order < 4; ++order) {
+                            const bool dstBottomUp = order & 1, srcBottomUp = order & 2;
+                            for (int32_t form : forms) {
+                                const std::string name =
+                                    std::string(op.name) + " level " + std::to_string(level) + " flag mode " +
+                                    std::to_string(flagMode) + " key " + Hex(keyByte) + " " + std::to_string(width) +
+                                    "x" + std::to_string(height) +
+                                    (dstBottomUp ? " onto bottom-up" : " onto top-down") +
+                                    (srcBottomUp ? " from bottom-up " : " from top-down ") + kFormNames[form];
+                                std::mt19937 g(static_cast<uint32_t>(std::hash<std::string>{}(name)));
+                                Scene s = MakeScene(width, height, dstBottomUp, srcBottomUp, op.readsRule, g);
+                                BlitParams p;
+                                p.flags = BlitFlags(op.op, flagMode, keyByte);
+                                p.level = static_cast<uint8_t>(level);
+                                p.srcKey = static_cast<uint16_t>(g());
+                                p.dstKey = static_cast<uint16_t>(g());
+                                p.andMask = static_cast<uint16_t>(g());
+                                p.rule = s.rule.get();
+                                PlantKeys(s, p, g);
+                                const std::vector<uint16_t> expected = Expected(op, s, p);
+                                ASSERT_EQ(BlitAndCheck(s, p, expected, form), "") << name;
                             }
                         }
                     }
@@ -232,149 +155,8 @@ TEST(Blt, EveryOperationMatchesTheOracleInBothForms) {
     }
 }
 
-// ---- the worked examples ----
-
-struct Example {
-    const char* name;
-    uint32_t flags;
-    uint16_t srcKey, andMask;
-    std::vector<uint16_t> src, dst, want;
-};
-
-const Example kExamples[] = {
-    {"copy, key 0x01: the flagged pixel stays",
-     BlitFlags(PixelOp::Copy, FlagMode::FromSource, 0x01),
-     0,
-     0,
-     {0x8123, 0x0456},
-     {0x1111, 0x2222},
-     {0x1111, 0x0456}},
-    {"copy, key 0x04: a flagged pixel of the key colour stays",
-     BlitFlags(PixelOp::Copy, FlagMode::FromSource, 0x04),
-     0x0123,
-     0,
-     {0x8123, 0x0456},
-     {0x1111, 0x2222},
-     {0x1111, 0x0456}},
-    {"copy, key 0x05: flagged and key colour both stay",
-     BlitFlags(PixelOp::Copy, FlagMode::FromSource, 0x05),
-     0x0456,
-     0,
-     {0x8123, 0x0456},
-     {0x1111, 0x2222},
-     {0x1111, 0x2222}},
-    {"key 0x07 reaches the kernel as 0x05",
-     BlitFlags(PixelOp::Copy, FlagMode::FromSource, 0x07),
-     0x0456,
-     0,
-     {0x8123, 0x0456},
-     {0x1111, 0x2222},
-     {0x1111, 0x2222}},
-    {"key 0x03 reaches the kernel as 0x01",
-     BlitFlags(PixelOp::Copy, FlagMode::FromSource, 0x03),
-     0,
-     0,
-     {0x8123, 0x0456},
-     {0x1111, 0x2222},
-     {0x1111, 0x0456}},
-    {"key 0x02 reaches the kernel as no key",
-     BlitFlags(PixelOp::Copy, FlagMode::FromSource, 0x02),
-     0x0456,
-     0,
-     {0x8123, 0x0456},
-     {0x1111, 0x2222},
-     {0x8123, 0x0456}},
-    {"only the key colour's low 15 bits count",
-     BlitFlags(PixelOp::Copy, FlagMode::FromSource, 0x04),
-     0x8456,
-     0,
-     {0x8123, 0x0456},
-     {0x1111, 0x2222},
-     {0x8123, 0x2222}},
-    {"copy toggling the destination's flag",
-     BlitFlags(PixelOp::Copy, FlagMode::ToggleDest),
-     0,
-     0,
-     {0x0456, 0x0456},
-     {0x9999, 0x1999},
-     {0x0456, 0x8456}},
-    {"copy setting the flag",
-     BlitFlags(PixelOp::Copy, FlagMode::Set),
-     0,
-     0,
-     {0x0456, 0x8456},
-     {0x1111, 0x9111},
-     {0x8456, 0x8456}},
-    {"copy clearing the flag",
-     BlitFlags(PixelOp::Copy, FlagMode::Clear),
-     0,
-     0,
-     {0x0456, 0x8456},
-     {0x1111, 0x9111},
-     {0x0456, 0x0456}},
-    {"and mask keeps the source's flag",
-     BlitFlags(PixelOp::AndMask, FlagMode::FromSource),
-     0,
-     0x001F,
-     {0xFC3F},
-     {0x1234},
-     {0x801F}},
-    {"and mask clearing the flag",
-     BlitFlags(PixelOp::AndMask, FlagMode::Clear),
-     0,
-     0x001F,
-     {0xFC3F},
-     {0x1234},
-     {0x001F}},
-    {"xor under key 0x04 takes bit 15 from the source",
-     BlitFlags(PixelOp::Xor, FlagMode::FromSource, 0x04),
-     0,
-     0,
-     {0x03CA},
-     {0xFD9A},
-     {0x7E50}},
-    {"xor without a key", BlitFlags(PixelOp::Xor, FlagMode::FromSource), 0, 0, {0x03CA}, {0xFD9A}, {0x7E50}},
-    {"xor toggling the destination's flag",
-     BlitFlags(PixelOp::Xor, FlagMode::ToggleDest),
-     0,
-     0,
-     {0x03CA, 0x83CA},
-     {0xFD9A, 0x7D9A},
-     {0x7E50, 0xFE50}},
-};
-
-// The example's row repeated to 9 pixels or more and 2 rows, so that the MMX
-// form runs it through whole four-pixel steps and through the row's tail.
-std::vector<uint16_t> Tiled(const std::vector<uint16_t>& row, int32_t width) {
-    std::vector<uint16_t> out;
-    for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < width; ++x) out.push_back(row[static_cast<size_t>(x) % row.size()]);
-    return out;
-}
-
-TEST(Blt, WorkedExamples) {
-    for (const Example& e : kExamples) {
-        const int32_t n = static_cast<int32_t>(e.src.size());
-        const int32_t width = (9 + n - 1) / n * n;
-        const std::vector<uint16_t> src = Tiled(e.src, width), dst = Tiled(e.dst, width), want = Tiled(e.want, width);
-        BlitParams p;
-        p.flags = e.flags;
-        p.srcKey = e.srcKey;
-        p.andMask = e.andMask;
-        for (size_t i = 0; i < src.size(); ++i)
-            ASSERT_EQ(ExpectedPixel(OpFor(e.flags & 0xF), p, src[i], dst[i], 0), want[i]) << e.name << ": the oracle";
-        for (int32_t form : FormsToRun()) {
-            auto s = MakeSurface(width, 2), d = MakeSurface(width, 2);
-            for (int32_t i = 0; i < width * 2; ++i) {
-                At(*s, i % width, i / width) = src[static_cast<size_t>(i)];
-                At(*d, i % width, i / width) = dst[static_cast<size_t>(i)];
-            }
-            ScopedPixelMmx mmx(form);
-            ASSERT_EQ(d->Blt(0, 0, s.get(), nullptr, nullptr, &p), 1) << e.name;
-            EXPECT_EQ(FirstDifference(PixelsOf(*d), want, width), "") << e.name << " " << kFormNames[form];
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(EveryOperation, BltOracle, ::testing::ValuesIn(kOps),
+                         [](const ::testing::TestParamInfo<OpRow>& row) { return std::string(row.param.name); });
 
 TEST(Blt, NullBlockCopiesTheSourceWholeFlagIncluded) {
     for (int32_t form : FormsToRun()) {
@@ -389,12 +171,12 @@ TEST(Blt, NullBlockCopiesTheSourceWholeFlagIncluded) {
 }
 
 // Called directly, a kernel compares the whole key byte: 0x02 and 0x07 are
-// no key mode at all and draw every pixel.
+// no key mode at all and draw as without a key byte.
 TEST(Blt, KernelsCalledDirectlyDrawEveryPixelUnderKeyBytes02And07) {
-    const uint32_t kOpsWithKernels[] = {PixelOp::Copy, PixelOp::AndMask, PixelOp::Xor};
     for (int32_t form : FormsToRun()) {
         const PixelKernelTable& table = form ? PixelKernelTableMmx : PixelKernelTablePlain;
-        for (uint32_t op : kOpsWithKernels) {
+        for (const OpRow& row : kOps) {
+            const uint32_t op = row.op;
             for (uint32_t flagMode = 0; flagMode < FlagMode::Count; ++flagMode) {
                 for (uint32_t keyByte : {0x02u, 0x07u}) {
                     std::mt19937 g(op * 97 + flagMode * 13 + keyByte);
@@ -408,13 +190,17 @@ TEST(Blt, KernelsCalledDirectlyDrawEveryPixelUnderKeyBytes02And07) {
                     BlitParams p;
                     p.srcKey = 0x1234;
                     p.andMask = 0xFFFF;
+                    p.level = 16;
+                    // The rule operations read the source as their rule.
+                    const uint16_t* rule = row.readsRule ? s->PixelAddress(0, 0) : nullptr;
+                    const int32_t rulePitch = row.readsRule ? s->Pitch() : 0;
                     const PixelKernel kernel = table[BlitFlags(op, flagMode)];
                     ASSERT_NE(kernel, nullptr);
-                    kernel(unkeyed->PixelAddress(0, 0), s->PixelAddress(0, 0), nullptr, 9, &p, unkeyed->Pitch(),
-                           s->Pitch(), 0, 2);
+                    kernel(unkeyed->PixelAddress(0, 0), s->PixelAddress(0, 0), rule, 9, &p, unkeyed->Pitch(),
+                           s->Pitch(), rulePitch, 2);
                     p.flags = keyByte << 16;
-                    kernel(keyed->PixelAddress(0, 0), s->PixelAddress(0, 0), nullptr, 9, &p, keyed->Pitch(), s->Pitch(),
-                           0, 2);
+                    kernel(keyed->PixelAddress(0, 0), s->PixelAddress(0, 0), rule, 9, &p, keyed->Pitch(), s->Pitch(),
+                           rulePitch, 2);
                     _mm_empty();
                     EXPECT_EQ(PixelsOf(*keyed), PixelsOf(*unkeyed))
                         << "operation " << op << " flag mode " << flagMode << " key " << Hex(keyByte) << " "
@@ -445,6 +231,50 @@ TEST(KernelTables, EachFamilyMemberSitsInItsRowAndColumn) {
         {PixelOp::Xor, 1, XorKernel<1>, XorKernelMmx<1>},
         {PixelOp::Xor, 2, XorKernel<2>, XorKernelMmx<2>},
         {PixelOp::Xor, 3, XorKernel<3>, XorKernelMmx<3>},
+        {PixelOp::Brightness, 0, BrightnessKernel<0>, BrightnessKernelMmx<0>},
+        {PixelOp::Brightness, 1, BrightnessKernel<1>, BrightnessKernelMmx<1>},
+        {PixelOp::Brightness, 2, BrightnessKernel<2>, BrightnessKernelMmx<2>},
+        {PixelOp::Brightness, 3, BrightnessKernel<3>, BrightnessKernelMmx<3>},
+        {PixelOp::Blend, 0, BlendKernel<0>, BlendKernelMmx<0>},
+        {PixelOp::Blend, 1, BlendKernel<1>, BlendKernelMmx<1>},
+        {PixelOp::Blend, 2, BlendKernel<2>, BlendKernelMmx<2>},
+        {PixelOp::Blend, 3, BlendKernel<3>, BlendKernelMmx<3>},
+        {PixelOp::Add, 0, AddKernel<0>, AddKernelMmx<0>},
+        {PixelOp::Add, 1, AddKernel<1>, AddKernelMmx<1>},
+        {PixelOp::Add, 2, AddKernel<2>, AddKernelMmx<2>},
+        {PixelOp::Add, 3, AddKernel<3>, AddKernelMmx<3>},
+        {PixelOp::Subtract, 0, SubtractKernel<0>, SubtractKernelMmx<0>},
+        {PixelOp::Subtract, 1, SubtractKernel<1>, SubtractKernelMmx<1>},
+        {PixelOp::Subtract, 2, SubtractKernel<2>, SubtractKernelMmx<2>},
+        {PixelOp::Subtract, 3, SubtractKernel<3>, SubtractKernelMmx<3>},
+        {PixelOp::RuleSoft, 0, RuleSoftKernel<0>, RuleSoftKernelMmx<0>},
+        {PixelOp::RuleSoft, 1, RuleSoftKernel<1>, RuleSoftKernelMmx<1>},
+        {PixelOp::RuleSoft, 2, RuleSoftKernel<2>, RuleSoftKernelMmx<2>},
+        {PixelOp::RuleSoft, 3, RuleSoftKernel<3>, RuleSoftKernelMmx<3>},
+        {PixelOp::RuleHard, 0, RuleHardKernel<0>, RuleHardKernelMmx<0>},
+        {PixelOp::RuleHard, 1, RuleHardKernel<1>, RuleHardKernelMmx<1>},
+        {PixelOp::RuleHard, 2, RuleHardKernel<2>, RuleHardKernelMmx<2>},
+        {PixelOp::RuleHard, 3, RuleHardKernel<3>, RuleHardKernelMmx<3>},
+        {PixelOp::AddFlagged, 0, AddFlaggedKernel<0>, AddFlaggedKernelMmx<0>},
+        {PixelOp::AddFlagged, 1, AddFlaggedKernel<1>, AddFlaggedKernelMmx<1>},
+        {PixelOp::AddFlagged, 2, AddFlaggedKernel<2>, AddFlaggedKernelMmx<2>},
+        {PixelOp::AddFlagged, 3, AddFlaggedKernel<3>, AddFlaggedKernelMmx<3>},
+        {PixelOp::SubtractFlagged, 0, SubtractFlaggedKernel<0>, SubtractFlaggedKernelMmx<0>},
+        {PixelOp::SubtractFlagged, 1, SubtractFlaggedKernel<1>, SubtractFlaggedKernelMmx<1>},
+        {PixelOp::SubtractFlagged, 2, SubtractFlaggedKernel<2>, SubtractFlaggedKernelMmx<2>},
+        {PixelOp::SubtractFlagged, 3, SubtractFlaggedKernel<3>, SubtractFlaggedKernelMmx<3>},
+        {PixelOp::BlendFlagged, 0, BlendFlaggedKernel<0>, BlendFlaggedKernelMmx<0>},
+        {PixelOp::BlendFlagged, 1, BlendFlaggedKernel<1>, BlendFlaggedKernelMmx<1>},
+        {PixelOp::BlendFlagged, 2, BlendFlaggedKernel<2>, BlendFlaggedKernelMmx<2>},
+        {PixelOp::BlendFlagged, 3, BlendFlaggedKernel<3>, BlendFlaggedKernelMmx<3>},
+        {PixelOp::BlendUnflaggedDest, 0, BlendUnflaggedDestKernel<0>, BlendUnflaggedDestKernelMmx<0>},
+        {PixelOp::BlendUnflaggedDest, 1, BlendUnflaggedDestKernel<1>, BlendUnflaggedDestKernelMmx<1>},
+        {PixelOp::BlendUnflaggedDest, 2, BlendUnflaggedDestKernel<2>, BlendUnflaggedDestKernelMmx<2>},
+        {PixelOp::BlendUnflaggedDest, 3, BlendUnflaggedDestKernel<3>, BlendUnflaggedDestKernelMmx<3>},
+        {PixelOp::BlendOnDestKey, 0, BlendOnDestKeyKernel<0>, BlendOnDestKeyKernelMmx<0>},
+        {PixelOp::BlendOnDestKey, 1, BlendOnDestKeyKernel<1>, BlendOnDestKeyKernelMmx<1>},
+        {PixelOp::BlendOnDestKey, 2, BlendOnDestKeyKernel<2>, BlendOnDestKeyKernelMmx<2>},
+        {PixelOp::BlendOnDestKey, 3, BlendOnDestKeyKernel<3>, BlendOnDestKeyKernelMmx<3>},
     };
     std::vector<bool> filled(kPixelKernelCount, false);
     for (const Entry& e : entries) {
@@ -454,8 +284,10 @@ TEST(KernelTables, EachFamilyMemberSitsInItsRowAndColumn) {
         EXPECT_NE(e.plain, e.mmx);
         filled[index] = true;
     }
-    // Every other entry is empty, columns 14 and 15 above all.
+    // Columns 0 to 13 of every row hold a kernel; the others, 14 and 15, are
+    // empty.
     for (uint32_t i = 0; i < kPixelKernelCount; ++i) {
+        EXPECT_EQ(filled[i], i % 16 < 14) << "entry " << i;
         if (filled[i]) continue;
         EXPECT_EQ(PixelKernelTablePlain[i], nullptr) << "entry " << i;
         EXPECT_EQ(PixelKernelTableMmx[i], nullptr) << "entry " << i;

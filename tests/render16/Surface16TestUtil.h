@@ -26,9 +26,9 @@ inline std::unique_ptr<Surface16> MakeSurface(int32_t w, int32_t h, bool bottomU
 
 // The pixels row by row from the top.
 inline std::vector<uint16_t> PixelsOf(const Surface16& s) {
-    std::vector<uint16_t> out;
-    for (int32_t y = 0; y < s.Height(); ++y)
-        for (int32_t x = 0; x < s.Width(); ++x) out.push_back(*s.PixelAddress(x, y));
+    const int32_t w = s.Width(), h = s.Height();
+    std::vector<uint16_t> out(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y) std::memcpy(&out[static_cast<size_t>(y) * w], s.PixelAddress(0, y), w * 2u);
     return out;
 }
 
@@ -38,8 +38,11 @@ inline uint16_t& At(Surface16& s, int32_t x, int32_t y) {
 
 // Every pixel random, all 16 bits.
 inline void PaintRandom(Surface16& s, std::mt19937& g) {
-    for (int32_t y = 0; y < s.Height(); ++y)
-        for (int32_t x = 0; x < s.Width(); ++x) At(s, x, y) = static_cast<uint16_t>(g());
+    const int32_t w = s.Width(), h = s.Height();
+    for (int32_t y = 0; y < h; ++y) {
+        uint16_t* row = s.PixelAddress(0, y);
+        for (int32_t x = 0; x < w; ++x) row[x] = static_cast<uint16_t>(g());
+    }
 }
 
 inline std::string Hex(uint32_t v) {

@@ -6,15 +6,6 @@
 #include "scene/SceneNode.h"
 #include "scene/SceneParent.h"
 
-// Ends a heap node the way the program does: through Destroy.
-struct DestroyNode {
-    void operator()(SceneNode* node) const {
-        if (node) node->Destroy();
-    }
-};
-template <class T>
-using NodeOwner = std::unique_ptr<T, DestroyNode>;
-
 // A message of the tests' own, outside the system's codes.
 inline constexpr NodeMessage kProbe = static_cast<NodeMessage>(0x7001);
 

@@ -573,23 +573,22 @@ TEST_F(Transform, GroupsNestedDeeperThanTheStackFailCleanly) {
 }
 
 namespace {
-// A leaf that is hit inside its box (in its parent's coordinates); it notes
-// every point it was asked about.
+// A leaf that is hit inside its box (in its parent's coordinates) and gives
+// itself as the hit; it notes every point it was asked about.
 class HitBox : public TransformNode {
 public:
-    HitBox(int32_t id, RECT box) : id_(id), box_(box) {}
+    explicit HitBox(RECT box) : box_(box) {}
     int HandleMessage(NodeMessage message, intptr_t wParam, intptr_t lParam) override {
         if (message != NodeMessage::HitTest) return TransformNode::HandleMessage(message, wParam, lParam);
         const POINT& p = *reinterpret_cast<POINT*>(wParam);
         seen.push_back(p);
         if (p.x >= box_.left && p.x < box_.right && p.y >= box_.top && p.y < box_.bottom)
-            *reinterpret_cast<int32_t*>(lParam) = id_;
+            *reinterpret_cast<SceneNode**>(lParam) = this;
         return 0;
     }
     std::vector<POINT> seen;
 
 private:
-    int32_t id_;
     RECT box_;
 };
 }  // namespace
@@ -604,19 +603,21 @@ protected:
         g1 = new TransformGroup;
         g1->SetPosition(100.5f, 50.5f);
         root->AddChild(g1);
-        box1 = new HitBox(1, RECT{0, 0, 10, 10});
+        box1 = new HitBox(RECT{0, 0, 10, 10});
         g1->AddChild(box1);
         g2 = new TransformGroup;
         g2->SetPosition(20.7f, 0.3f);
         g1->AddChild(g2);
-        box2 = new HitBox(2, RECT{0, 0, 10, 10});
+        box2 = new HitBox(RECT{0, 0, 10, 10});
         g2->AddChild(box2);
     }
-    int Ask(POINT& p, int32_t& hit) {
-        hit = -1;
+    // The slot holds a pointer: a stale value in it must not survive the test.
+    int Ask(POINT& p, SceneNode*& hit) {
+        hit = Stale();
         return root->HandleMessage(NodeMessage::HitTest, reinterpret_cast<intptr_t>(&p),
                                    reinterpret_cast<intptr_t>(&hit));
     }
+    static SceneNode* Stale() { return reinterpret_cast<SceneNode*>(uintptr_t{0xDEADBEEF12345678}); }
     NodeOwner<TransformGroup> root;
     TransformGroup *g1, *g2;
     HitBox *box1, *box2;
@@ -624,9 +625,9 @@ protected:
 
 TEST_F(HitTest, TopmostChildFirstAndThePointInTheHittingGroup) {
     POINT p{125, 55};
-    int32_t hit;
+    SceneNode* hit;
     EXPECT_EQ(Ask(p, hit), 1);
-    EXPECT_EQ(hit, 2);
+    EXPECT_EQ(hit, box2);
     // G1 gives (24, 4), G2 gives (3, 3): the point stays in G2's coordinates.
     EXPECT_EQ(p.x, 3);
     EXPECT_EQ(p.y, 3);
@@ -635,9 +636,9 @@ TEST_F(HitTest, TopmostChildFirstAndThePointInTheHittingGroup) {
 
 TEST_F(HitTest, MissInANestedGroupRestoresThePointExactly) {
     POINT p{105, 55};
-    int32_t hit;
+    SceneNode* hit;
     EXPECT_EQ(Ask(p, hit), 1);
-    EXPECT_EQ(hit, 1);
+    EXPECT_EQ(hit, box1);
     ASSERT_EQ(box2->seen.size(), 1u);
     EXPECT_EQ(box2->seen[0].x, -16);  // 4 - 20.7
     EXPECT_EQ(box2->seen[0].y, 3);    // 4 - 0.3
@@ -652,9 +653,9 @@ TEST_F(HitTest, MissInANestedGroupRestoresThePointExactly) {
 
 TEST_F(HitTest, MissEverywhereLeavesTheCallersPoint) {
     POINT p{-7, 500};
-    int32_t hit;
+    SceneNode* hit;
     EXPECT_EQ(Ask(p, hit), 0);
-    EXPECT_EQ(hit, 0);
+    EXPECT_EQ(hit, nullptr);
     EXPECT_EQ(p.x, -7);
     EXPECT_EQ(p.y, 500);
     EXPECT_EQ(box1->seen.size(), 1u);
@@ -664,15 +665,15 @@ TEST_F(HitTest, MissEverywhereLeavesTheCallersPoint) {
 TEST_F(HitTest, HiddenGroupsAreSkipped) {
     g2->Hide();
     POINT p{125, 55};
-    int32_t hit;
+    SceneNode* hit;
     EXPECT_EQ(Ask(p, hit), 0);
     EXPECT_TRUE(box2->seen.empty());
     ASSERT_EQ(box1->seen.size(), 1u);
     EXPECT_EQ(box1->seen[0].x, 24);
 
     root->Hide();
-    hit = 77;
+    hit = Stale();
     EXPECT_EQ(
         root->HandleMessage(NodeMessage::HitTest, reinterpret_cast<intptr_t>(&p), reinterpret_cast<intptr_t>(&hit)), 0);
-    EXPECT_EQ(hit, 77);
+    EXPECT_EQ(hit, Stale()) << "a hidden group leaves the slot alone";
 }

@@ -6,20 +6,22 @@
 
 #include "ShellFixture.h"
 #include "draw/raster/GraphicsEnv.h"
+#include "draw/surface/DibSurface.h"
+#include "draw/text/TextLayer.h"
 #include "foundation/ACT.h"
 #include "foundation/Archive.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/FrameStep.h"
 #include "foundation/InputState.h"
 #include "foundation/ScriptException.h"
-#include "host/ChoiceDialog.h"
 #include "host/Clock.h"
 #include "host/DebugSink.h"
+#include "host/Dialog.h"
 #include "host/MessageBoxHost.h"
 #include "host/ProgramDirectory.h"
 #include "host/SingleInstance.h"
 #include "host/headless/HeadlessDisplay.h"
-#include "host/headless/ScriptedChoiceDialog.h"
+#include "host/headless/ScriptedDialogHost.h"
 #include "main/Application.h"
 #include "main/ShellFrameStep.h"
 #include "main/ShellSeams.h"
@@ -29,8 +31,12 @@
 #include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
 #include "platform/DirectDrawManager.h"
+#include "platform/Window.h"
+#include "render16/MainScreen.h"
 #include "render16/PixelTables16.h"
+#include "scene/TransformGroup.h"
 #include "support/TestText.h"
+#include "tools/fixtures/PictureFixtures.h"
 #include "tools/saf/SafWriter.h"
 
 using testing_support::ReadFile;
@@ -47,10 +53,12 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldCwd = cwd;
-        std::string menu = ReadFile(oldCwd + "/../../bin/resources/menu.txt");
-        ASSERT_FALSE(menu.empty());
         ASSERT_EQ(mkdir(dir.File("resources").c_str(), 0755), 0);
-        WriteFile(dir.File("resources/menu.txt"), menu);
+        for (const char* name : {"menu.txt", "dialogs.txt"}) {
+            std::string text = ReadFile(oldCwd + "/../../bin/resources/" + name);
+            ASSERT_FALSE(text.empty()) << name;
+            WriteFile(dir.File(std::string("resources/") + name), text);
+        }
         host::SetProgramDirectory(dir.path());
         display.clock = &clock;
         GetShellSeams() = ShellSeams();
@@ -378,20 +386,73 @@ TEST_F(ProgramTest, AMissingSystemArchiveEndsWithTheErrorBox) {
     EXPECT_NE(Ini().find("[ORVELLA]"), std::string::npos);
 }
 
+TEST_F(ProgramTest, StartUpLoadsTheInterfacePictureOfTheSystemArchive) {
+    ShellSeams defaults = DefaultShellSeams();
+    GetShellSeams().openDataSources = defaults.openDataSources;
+    GetShellSeams().closeDataSources = defaults.closeDataSources;
+    GetShellSeams().loadSystemPicture = defaults.loadSystemPicture;
+    int32_t width = 0;
+    const DibSurface* cursorPicture = nullptr;
+    GetShellSeams().runScenario = [&](const char*, int) {
+        width = SystemPicture ? SystemPicture->Width() : 0;
+        cursorPicture = GetClickWaitHooks().picture;
+        return 0;
+    };
+    fixtures::PngPicture picture;
+    picture.width = 3;
+    picture.colorType = 6;  // RGB with alpha
+    picture.rows = {std::vector<uint8_t>(12, 0xFF)};
+    saf::SafWriter writer;
+    writer.AddFile("system.png", fixtures::MakePng(picture));
+    writer.WriteFile(dir.File("system.saf"));
+    WriteFile(dir.File("script.saf"), ReadFile(dir.File("system.saf")));
+    WriteFile(dir.File("sound.saf"), ReadFile(dir.File("system.saf")));
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(cursorPicture, SystemPicture) << "the click wait's cursor frames come from it";
+
+    saf::SafWriter without;
+    without.AddFile("readme.txt", "no picture");
+    without.WriteFile(dir.File("system.saf"));
+    EXPECT_EQ(WinMain("orvella"), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("file not found 'SYSTEM'"), std::string::npos) << boxes.shown[0].text;
+    SetClickWaitHooks(ClickWaitHooks{});
+}
+
 TEST_F(ProgramTest, SelDriverAsksForTheDisplayDriver) {
-    host::ScriptedChoiceDialog choices;
-    host::ScopedChoiceDialog scoped(&choices);
-    choices.answers = {-1};
+    host::ScriptedDialogHost dialogs;
+    host::ScopedDialogHost scoped(&dialogs);
+    dialogs.events.push_back({host::DialogEvent::Press, host::kIdCancel, "", 0, host::DialogKey::Return});
     GetShellSeams().runScenario = [](const char*, int) { return 0; };
     EXPECT_EQ(WinMain("orvella --SelDriver"), 0);
-    ASSERT_EQ(choices.shown.size(), 1u);
-    EXPECT_EQ(choices.shown[0].title, "ドライバの選択");
-    EXPECT_EQ(choices.shown[0].text, "このゲームで使用する DirectDraw のドライバを選択して下さい。");
-    EXPECT_EQ(choices.shown[0].cancel, "ｷｬﾝｾﾙ");
-    EXPECT_EQ(choices.shown[0].items, std::vector<std::string>{"Headless Display"});
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const auto& shown = dialogs.shown[0];
+    EXPECT_EQ(shown.dialogId, 102);
+    EXPECT_EQ(shown.owner, host::DialogOwner::None);
+    EXPECT_EQ(shown.caption, "ドライバの選択");
+    EXPECT_EQ(shown.controls[0].text, "このゲームで使用する DirectDraw のドライバを選択して下さい。");
+    EXPECT_EQ(shown.Find(host::kIdOk)->text, "OK");
+    EXPECT_EQ(shown.Find(host::kIdCancel)->text, "ｷｬﾝｾﾙ");
+    EXPECT_EQ(shown.Find(1000)->items, std::vector<std::string>{"Headless Display"});
+    EXPECT_EQ(shown.Find(1000)->selection, 0) << "the first driver is selected";
+    EXPECT_EQ(shown.result, -1);
     SelectDriver = 0;  // a new process starts without it
     EXPECT_EQ(WinMain("orvella"), 0);
-    EXPECT_EQ(choices.shown.size(), 1u) << "asked only with the switch";
+    EXPECT_EQ(dialogs.shown.size(), 1u) << "asked only with the switch";
+}
+
+TEST_F(ProgramTest, TheDriverChosenWithOkIsTheOneSelected) {
+    host::ScriptedDialogHost dialogs;
+    host::ScopedDialogHost scoped(&dialogs);
+    std::string error;
+    ASSERT_TRUE(dialogs.Queue({"1000 select 0", "0 key RETURN"}, error)) << error;
+    GetShellSeams().runScenario = [](const char*, int) { return 0; };
+    EXPECT_EQ(WinMain("orvella --SelDriver"), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].result, 0);
+    EXPECT_TRUE(dialogs.events.empty());
+    SelectDriver = 0;
 }
 
 TEST_F(ProgramTest, TheMmxSwitchTurnsOffOnlyThe16BitKernels) {
@@ -405,6 +466,61 @@ TEST_F(ProgramTest, TheMmxSwitchTurnsOffOnlyThe16BitKernels) {
     EXPECT_EQ(WinMain("orvella"), 0);
     EXPECT_EQ(MmxPresent, CpuHasMmx());
     EXPECT_EQ(MmxEnabled, MmxPresent);
+}
+
+// Start-up puts the 16-bit main screen under the scene root, the drawing
+// speed sets its frame-skip counters with the frame step's, and shutdown
+// releases it.
+TEST_F(ProgramTest, TheMainScreenLivesUnderTheSceneRootForTheRun) {
+    WriteFile(dir.File("orvella.ini"), "[ORVELLA]\r\nSkipFrame=4\r\n");
+    const ShellSeams defaults = DefaultShellSeams();
+    GetShellSeams().createSceneRoot = defaults.createSceneRoot;
+    GetShellSeams().destroySceneRoot = defaults.destroySceneRoot;
+    GetShellSeams().createMainScreen = defaults.createMainScreen;
+    GetShellSeams().releaseMainScreen = defaults.releaseMainScreen;
+    NoSoftwareCursor = 0;
+    bool ran = false;
+    GetShellSeams().runScenario = [&](const char*, int) -> int {
+        ran = true;
+        MainScreen* screen = TheMainScreen;
+        auto* window = dynamic_cast<MainWindow*>(FindWindowObject(MainHwnd));
+        if (!screen || !SceneRoot || !window) {
+            ADD_FAILURE() << "no main screen, scene root or main window";
+            return 0;
+        }
+        EXPECT_EQ(SceneRoot->FirstChild(), screen) << "the scene root's only child";
+        EXPECT_EQ(SceneRoot->LastChild(), screen);
+        EXPECT_EQ(window->screen, screen);
+        EXPECT_EQ(screen->Surface16::Width(), 800);
+        EXPECT_EQ(screen->Surface16::Height(), 600);
+        EXPECT_EQ(screen->Pitch(), -1600);
+        EXPECT_EQ(screen->DcUses(), 1) << "one context kept open for the run";
+        EXPECT_EQ(NoSoftwareCursor, 1);
+        EXPECT_EQ(screen->cursor, nullptr);
+        EXPECT_EQ(CursorShape, 0);
+        EXPECT_EQ(screen->skipReload, 3) << "SkipFrame 4: a repaint every 4th frame";
+        EXPECT_EQ(screen->skipCountdown, 3);
+        EXPECT_EQ(FrameSkipReload, 3);
+
+        const int reloads[] = {0, 1, 3, 7, 15, 0};
+        for (int id = CommandDrawSpeedNormal; id <= CommandDrawSpeedAuto; ++id) {
+            display.Post(host::MsgCommand, static_cast<uint64_t>(id));
+            FrameStep();
+            const int reload = reloads[id - CommandDrawSpeedNormal];
+            EXPECT_EQ(screen->skipReload, reload) << id;
+            EXPECT_EQ(screen->skipCountdown, reload) << id;
+            EXPECT_EQ(FrameSkipReload, reload) << id;
+        }
+        // The scene root's update each frame reaches it and finds nothing to do.
+        FrameStep();
+        EXPECT_EQ(SceneRoot->FirstChild(), screen);
+        return 0;
+    };
+    EXPECT_EQ(WinMain("orvella"), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(TheMainScreen, nullptr) << "released at shutdown";
+    EXPECT_EQ(SceneRoot, nullptr);
+    EXPECT_FALSE(GetFrameHooks().setMainScreenSkip);
 }
 
 namespace {

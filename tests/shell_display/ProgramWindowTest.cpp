@@ -17,6 +17,7 @@
 #include "XClose.h"
 #include "foundation/LittleEndian.h"
 #include "support/TestText.h"
+#include "tools/fixtures/PictureFixtures.h"
 #include "tools/saf/SafWriter.h"
 
 using testing_support::ReadFile;
@@ -81,6 +82,10 @@ protected:
         system.AddFile("readme.txt", "system data");
         system.AddFile("SUBMIT.WAV", TinyWave());
         system.AddFile("CANCEL.WAV", TinyWave());
+        fixtures::PngPicture picture;  // the interface picture start-up loads
+        picture.colorType = 6;         // RGBA
+        picture.rows = {{0xFF, 0xFF, 0xFF, 0xFF}};
+        system.AddFile("SYSTEM.png", fixtures::MakePng(picture));
         system.WriteFile(dir.File("data/system.saf"));
     }
     void TearDown() override {

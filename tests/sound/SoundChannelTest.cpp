@@ -4,6 +4,7 @@
 
 #include "SoundFixture.h"
 #include "host/headless/HeadlessClock.h"
+#include "sound/SoundObserver.h"
 #include "sound/SoundStream.h"
 #include "tools/soundgen/SoundGen.h"
 
@@ -301,4 +302,34 @@ TEST_F(SoundTest, ABufferThatCannotBeMadeShowsItsFormatAndLeavesTheChannelFree) 
     EXPECT_EQ(PlayStream(nullptr, ok.c_str(), 2, 0, 40960, 0, 0), -1);
     EXPECT_EQ(boxes_.shown.size(), 2u);
     EXPECT_EQ(PlayStream(nullptr, ok.c_str(), 2, 0, 4096, 0, 0), 2);
+}
+
+TEST_F(SoundTest, TheObserverHearsStartsStopsOfPlayingChannelsAndVolumes) {
+    ASSERT_EQ(Start(Params()), 0);
+    std::vector<std::string> heard;
+    SetSoundObserver([&](const SoundEvent& e) {
+        const std::string ch = std::to_string(e.channel);
+        switch (e.kind) {
+            case SoundEvent::Start:
+                heard.push_back("start " + ch + " " + e.name + " " + std::to_string(e.loop) + " " +
+                                std::to_string(e.attenuation) + " " + std::to_string(e.pan));
+                break;
+            case SoundEvent::Stop:
+                heard.push_back("stop " + ch);
+                break;
+            case SoundEvent::Volume:
+                heard.push_back("volume " + ch + " " + std::to_string(e.attenuation));
+                break;
+        }
+    });
+    const std::string path = WriteOgg("a.ogg", 2, kRate, 2 * kSegmentFrames);
+    ASSERT_EQ(PlayStream(nullptr, path.c_str(), 2, 1, 4096, -300, 500), 2);
+    ASSERT_EQ(PlayStream(nullptr, "missing.ogg", 1, 0, 4096, 0, 0), -1);
+    SetChannelVolume(2, -1200);
+    SetChannelVolume(1, -1200);  // a free channel: nothing changes
+    StopChannel(2);
+    StopChannel(2);  // no longer playing
+    SetSoundObserver({});
+    ASSERT_EQ(PlayStream(nullptr, path.c_str(), 2, 1, 4096, 0, 0), 2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"start 2 " + path + " 1 -300 500", "volume 2 -1200", "stop 2"}));
 }
