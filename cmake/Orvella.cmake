@@ -2,6 +2,11 @@
 # and helpers that make a library of every .cpp file in a folder.
 
 set(ORVELLA_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+# GCC 12 at -O3 reports "literal" + std::string as an overlapping memcpy
+# (-Wrestrict), a false warning fixed in GCC 13.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ORVELLA_WARNINGS -Wno-restrict)
+endif()
 if(ORVELLA_WERROR AND NOT ORVELLA_FUZZ)
   list(APPEND ORVELLA_WARNINGS -Werror)
 endif()

@@ -52,6 +52,13 @@ bool CopyBounded(char* dst, size_t size, std::string_view src) {
     return n == src.size();
 }
 
+void AppendBounded(std::string& out, size_t size, std::string_view src) {
+    if (size == 0) return;
+    const size_t n = BoundaryAtOrBefore(src, size - 1);
+    out.append(src.data(), n);
+    out.append(size - n, '\0');
+}
+
 bool VFormatBounded(char* dst, size_t size, const char* format, va_list ap) {
     if (size == 0) return false;
     int n = std::vsnprintf(dst, size, format, ap);

@@ -55,6 +55,9 @@ size_t BoundaryAtOrBefore(std::string_view s, size_t maxBytes);
 // Copies src into dst (size bytes, zero-terminated), cut at a character
 // boundary when it does not fit. Returns true when the whole text fitted.
 bool CopyBounded(char* dst, size_t size, std::string_view src);
+// The same at the end of a file being built: the text as a field of size
+// bytes, zero-terminated and padded with zeros.
+void AppendBounded(std::string& out, size_t size, std::string_view src);
 
 // vsnprintf into dst, then cut at a character boundary if it was cut.
 // Returns true when the whole text fitted.

@@ -37,4 +37,15 @@ Clock* SetClock(Clock* clock) {
     return previous;
 }
 
+CalendarTime LocalCalendarTime() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    auto field = [](long v) { return static_cast<uint16_t>(v); };
+    return CalendarTime{field(local.tm_year + 1900), field(local.tm_mon + 1),    field(local.tm_wday),
+                        field(local.tm_mday),        field(local.tm_hour),       field(local.tm_min),
+                        field(local.tm_sec),         field(ts.tv_nsec / 1000000)};
+}
+
 }  // namespace host

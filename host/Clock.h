@@ -24,4 +24,18 @@ inline uint32_t Milliseconds() {
     return GetClock().Milliseconds();
 }
 
+// A moment of the local calendar, the fields as save files keep them.
+struct CalendarTime {
+    uint16_t year;
+    uint16_t month;      // 1..12
+    uint16_t dayOfWeek;  // 0 Sunday .. 6 Saturday
+    uint16_t day;        // 1..31
+    uint16_t hour;
+    uint16_t minute;
+    uint16_t second;
+    uint16_t milliseconds;
+};
+// The local time now, by the wall clock (never the installed one).
+CalendarTime LocalCalendarTime();
+
 }  // namespace host

@@ -4,6 +4,15 @@
 
 namespace host {
 
+// The backing image's own memory, for a view that draws a repaint straight
+// into it: the top row, rows `stride` bytes apart, the size in pixels.
+struct FramePixels {
+    uint8_t* top = nullptr;
+    ptrdiff_t stride = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 // What a view that draws into the main window must hear before the window's
 // own handling: the client area's new size, and the window going away.
 class FrameSurfaceListener {
@@ -15,7 +24,7 @@ public:
 
 // The main window's client area as the drawing engine shows frames in it: a
 // 32-bit backing image (bytes blue, green, red, alpha per pixel) that repainted
-// strips are copied into, and one queued redraw of what a repaint changed.
+// strips are copied or drawn into, and one queued redraw of what a repaint changed.
 // The gtk backend shows the image with cairo; the headless one keeps it.
 class FrameSurface {
 public:
@@ -34,7 +43,13 @@ public:
     // Copies w x h pixels (the top row at `pixels`, rows `stride` bytes apart,
     // negative for bottom-up memory) to (x, y) of the backing image, cut to it.
     virtual void CopyPixels(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* pixels, ptrdiff_t stride) = 0;
-    // Ends the repaint: queues one redraw of the union of what was copied.
+    // During a repaint, the backing image to draw into in place rather than
+    // copy into (null `top` when the backend keeps none); every rectangle drawn
+    // so is reported with PixelsDrawn.
+    virtual FramePixels Pixels() { return {}; }
+    // A rectangle drawn into Pixels, cut to the image like a copy and redrawn with the copies.
+    virtual void PixelsDrawn(int32_t x, int32_t y, int32_t w, int32_t h) {}
+    // Ends the repaint: queues one redraw of the union of what was copied or drawn.
     virtual void EndPaint() = 0;
 
     // Moves the pointer to a client position; false when it cannot.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace host {
@@ -12,5 +13,20 @@ bool WriteFileWhole(const std::string& path, const void* data, size_t size, std:
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadFileWhole(const std::string& path, std::string& out);
+
+// Gives a file a new name that no file has yet: false, and nothing moved,
+// when one has it or the rename fails.
+bool RenameNoReplace(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+// Removes a file; false when it cannot be removed.
+bool RemoveFile(const std::string& path, std::string* error = nullptr);
+
+// The steps the functions above take on the disk. Tests that must show what
+// a failure at each of them leaves behind install a hook, which is asked
+// before every step: true makes that step fail as an I/O error would. Null:
+// every step goes to the system.
+enum class FileStep { Create, Write, Flush, Close, Rename, Remove };
+using FileFaultHook = std::function<bool(FileStep)>;
+void SetFileFaultHook(FileFaultHook hook);
 
 }  // namespace host

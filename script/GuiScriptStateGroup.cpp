@@ -22,6 +22,7 @@
 #include "textscript/LocateResource.h"
 
 GuiScriptStateGroup* CurrentScriptHost = nullptr;
+int32_t ResumePage = -1;
 int32_t PendingLoadSlot = 0;
 std::vector<std::string>* SeenCgPrefixes = nullptr;
 

@@ -38,6 +38,13 @@ public:
     // 1 when the list holds the name, ASCII case ignored.
     int HasSceneFlag(const char* name) const;
 
+    // The system file into SystemData, the scene flags and SeenCgPrefixes
+    // (see SystemData.h); a missing file is written at once from the values
+    // in memory. 0 when the file is there but cannot be read.
+    int ReadSystemData();
+    // Replaces the system file whole; 0 (and the old file kept) on failure.
+    int WriteSystemData() const;
+
     std::vector<std::string> sceneFlags;
     // Set by the debug window: where the next page break or choice jumps to.
     char debugJumpLabel[kJumpLabelSize] = {};
@@ -49,6 +56,9 @@ constexpr int kNotifyLoadScriptText = 0x5001;
 
 // The host of the running scenario; null outside one.
 extern GuiScriptStateGroup* CurrentScriptHost;
+
+// The page break the next run starts after; -1: from the first node.
+extern int32_t ResumePage;
 
 // 0-based index of the save slot that a load request loads.
 extern int32_t PendingLoadSlot;

@@ -5,13 +5,11 @@
 // whole frame in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "RunTimes.h"
 #include "draw/display/DisplaySprite.h"
 #include "draw/display/WindowView.h"
 #include "host/headless/HeadlessFrameSurface.h"
@@ -152,32 +150,16 @@ BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Keeps the real time per iteration of each run, in milliseconds.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                ms[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / (run.time_unit == benchmark::kMillisecond ? 1.0 : 1e6);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> ms;
-};
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& ms = reporter.ms;
-    if (ms.count("BM_FullRepaint") && ms.count("BM_OneGlyphCell") && ms.count("BM_MemcpyFrame")) {
-        std::printf("one glyph cell: %.2f%% of a full repaint (target under 2%%)\n",
-                    100.0 * ms["BM_OneGlyphCell"] / ms["BM_FullRepaint"]);
-        std::printf("full repaint: %.2f x one memcpy of the frame (target under 6)\n",
-                    ms["BM_FullRepaint"] / ms["BM_MemcpyFrame"]);
-    }
-    if (ms.count("BM_DecodePng") && ms.count("BM_LibpngImageFinishRead"))
-        std::printf("DecodePng: %.2f x png_image_finish_read\n", ms["BM_DecodePng"] / ms["BM_LibpngImageFinishRead"]);
+    RunTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    // Ratios of the medians of the repetitions, with the spread of the runs.
+    times.PrintRatio("one glyph cell, of a full repaint", "BM_OneGlyphCell", "BM_FullRepaint", " (target under 2%)",
+                     true);
+    times.PrintRatio("full repaint, of one memcpy of the frame", "BM_FullRepaint", "BM_MemcpyFrame",
+                     " (target under 6)");
+    times.PrintRatio("DecodePng, of png_image_finish_read", "BM_DecodePng", "BM_LibpngImageFinishRead", "");
     benchmark::Shutdown();
     return 0;
 }

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "RunTimes.h"
 #include "draw/raster/GraphicsEnv.h"
 #include "draw/raster/RasterOps.h"
 
@@ -265,7 +267,13 @@ int main(int argc, char** argv) {
     std::printf("All kernel forms give the same pixels.\n");
     Register();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RunTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    // The fill of the form in use against memset of the same bytes.
+    const std::string form = kFormNames[static_cast<int>(GraphicsEnv::Instance()->Form())];
+    for (const char* width : {"800", "799"})
+        times.PrintRatio(("fill (" + form + ", width " + width + "), of memset").c_str(), "fill/" + form + "/" + width,
+                         std::string("limit/memset/") + width, " (target under 1.1)");
     benchmark::Shutdown();
     return 0;
 }

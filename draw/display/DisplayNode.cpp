@@ -202,6 +202,23 @@ int DisplayNode::Draw(DibSurface&, const RECT*) {
     return 1;
 }
 
+bool DisplayNode::HidesArea(const DibSurface& target, int32_t px, int32_t py, const RECT& area) const {
+    if (!visible_) return false;
+    const int32_t sx = px + x_ + offsetX_, sy = py + y_ + offsetY_;
+    const RECT screen{sx, sy, sx + (bounds_.right - bounds_.left), sy + (bounds_.bottom - bounds_.top)};
+    const bool inside = RectContains(screen, area);
+    if (inside && DrawsOpaque(target)) return true;
+    // Clipped children cannot reach past the node.
+    if (clipChildren_ && !inside) return false;
+    return LastHidingChild(target, sx, sy, area) >= 0;
+}
+
+int32_t DisplayNode::LastHidingChild(const DibSurface& target, int32_t px, int32_t py, const RECT& area) const {
+    for (int32_t i = static_cast<int32_t>(children_.size()) - 1; i >= 0; --i)
+        if (children_[static_cast<size_t>(i)]->HidesArea(target, px, py, area)) return i;
+    return -1;
+}
+
 // (tx, ty) is the target point that shows the clip's top-left; (px, py) the
 // parent's screen position; clip is in screen coordinates.
 void DisplayNode::DrawNode(DibSurface& target, int32_t tx, int32_t ty, int32_t px, int32_t py, const RECT& clip) {
@@ -225,21 +242,16 @@ void DisplayNode::DrawNode(DibSurface& target, int32_t tx, int32_t ty, int32_t p
         } else if (clipChildren_) {
             return;
         }
-        for (DisplayNode* child : children_) child->DrawNode(target, tx, ty, cx, cy, clip);
+        // Children hidden by a later one are not drawn.
+        const int32_t first = std::max<int32_t>(0, LastHidingChild(target, cx, cy, clip));
+        for (size_t i = static_cast<size_t>(first); i < children_.size(); ++i)
+            children_[i]->DrawNode(target, tx, ty, cx, cy, clip);
         return;
     }
-
-    const int32_t ox = ppx + (tx - clip.left) - bounds_.left;
-    const int32_t oy = ppy + (ty - clip.top) - bounds_.top;
-    const RECT targetClip = RectOffset(visible, ox, oy);
-    target.SetOrigin(ox, oy);
-    target.SetClip(&targetClip);
-    const int drawChildren = Draw(target, &visible);
 
     int32_t cx = ppx, cy = ppy, ctx = tx, cty = ty;
     RECT childClip = clip;
     if (root) {
-        if (!visible_) return;
         cx += x_ + offsetX_;
         cy += y_ + offsetY_;
     } else if (clipChildren_) {
@@ -247,8 +259,22 @@ void DisplayNode::DrawNode(DibSurface& target, int32_t tx, int32_t ty, int32_t p
         ctx = tx + (screen.left - clip.left);
         cty = ty + (screen.top - clip.top);
     }
+    // A child that covers everything the children may draw on hides this node's
+    // own drawing (which lies inside it) and every child before it. A hidden
+    // root draws the hidden colour and no children.
+    const int32_t hider = root && !visible_ ? -1 : LastHidingChild(target, cx, cy, childClip);
+
+    const int32_t ox = ppx + (tx - clip.left) - bounds_.left;
+    const int32_t oy = ppy + (ty - clip.top) - bounds_.top;
+    const RECT targetClip = RectOffset(visible, ox, oy);
+    target.SetOrigin(ox, oy);
+    target.SetClip(&targetClip);
+    const int drawChildren = hider >= 0 ? 1 : Draw(target, &visible);
+    if (root && !visible_) return;
+
     if (drawChildren)
-        for (DisplayNode* child : children_) child->DrawNode(target, ctx, cty, cx, cy, childClip);
+        for (size_t i = static_cast<size_t>(std::max<int32_t>(0, hider)); i < children_.size(); ++i)
+            children_[i]->DrawNode(target, ctx, cty, cx, cy, childClip);
 
     target.SetOrigin(ox, oy);
     target.SetClip(&targetClip);

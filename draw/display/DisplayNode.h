@@ -42,8 +42,13 @@ public:
     virtual void OnInvalidated() {}
     // Draws the node's visible part `visible` (own coordinates) into the target,
     // whose origin and clip the traversal has set. Non-zero lets the children draw.
+    // Draw changes nothing but the target's pixels: where later drawing covers
+    // the node entirely, the paint pass skips it (and draws the children).
     virtual int Draw(DibSurface& target, const RECT* visible);
     virtual void DrawAfterChildren(DibSurface& target, const RECT* visible) {}
+    // Whether Draw replaces every pixel of its visible part on this target,
+    // whatever was there, so that nothing under the node shows.
+    virtual bool DrawsOpaque(const DibSurface& target) const { return false; }
 
     int SetSize(int32_t w, int32_t h);
     int SetClipChildren(int clip);
@@ -83,6 +88,12 @@ protected:
     int CollectDirty(int force, int moved);
     int ReportInvalid(DirtyTileGrid* sink, int32_t px, int32_t py, const RECT& clip, int force);
     void DrawNode(DibSurface& target, int32_t tx, int32_t ty, int32_t px, int32_t py, const RECT& clip);
+    // Whether this subtree, its parent's screen position being (px, py), paints
+    // over all of `area` (screen coordinates) so that nothing drawn before it shows.
+    bool HidesArea(const DibSurface& target, int32_t px, int32_t py, const RECT& area) const;
+    // The last child that hides all of `area` when the children are drawn from
+    // (px, py), or -1 when none does.
+    int32_t LastHidingChild(const DibSurface& target, int32_t px, int32_t py, const RECT& area) const;
 
     DisplayNode* parent_ = nullptr;
     RECT bounds_{0, 0, 0, 0};

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "draw/raster/RasterOps.h"
+#include "draw/raster/RectMath.h"
+
 DisplaySprite::DisplaySprite(DisplayNode* parent, DibSurface* surface, const RECT* rect) : DisplayNode(parent) {
     DisplaySprite::SetSurface(surface, rect);
 }
@@ -17,6 +20,16 @@ int DisplaySprite::SetBounds(const RECT* rect) {
 int DisplaySprite::Draw(DibSurface& target, const RECT*) {
     if (surface_) target.Draw(&bounds_, surface_, &bounds_, &params_);
     return 1;
+}
+
+bool DisplaySprite::DrawsOpaque(const DibSurface& target) const {
+    // The 32-bit copy stores every pixel, alpha included, of the part of the
+    // bounds that the surface holds; any other block may let the target show.
+    const bool plainCopy = params_.flags == 0 || (params_.flags == DrawOpacity && params_.opacity == 255);
+    if (!surface_ || surface_ == &target || !surface_->HasPixels() || !plainCopy) return false;
+    if (target.BitCount() != 32 || target.Ops() != &RasterOps32::Instance()) return false;
+    const RECT whole{0, 0, surface_->Width(), std::abs(surface_->Height())};
+    return RectContains(whole, bounds_);
 }
 
 DibSurface* DisplaySprite::SetSurface(DibSurface* surface, const RECT* rect) {

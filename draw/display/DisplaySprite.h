@@ -15,6 +15,8 @@ public:
     int SetBounds(const RECT* rect) override;
     // Draws the bounds 1:1 (the tree has set the origin and clip); always 1.
     int Draw(DibSurface& target, const RECT* visible) override;
+    // A plain copy of a rectangle inside the surface onto a 32-bit target.
+    bool DrawsOpaque(const DibSurface& target) const override;
     // Stores the surface, then sets the bounds to the rectangle. Returns the previous surface.
     virtual DibSurface* SetSurface(DibSurface* surface, const RECT* rect);
 

@@ -1,24 +1,30 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "draw/display/DisplayRoot.h"
 #include "draw/surface/DibSurface.h"
 #include "host/FrameSurface.h"
 
 // The context of one repaint of a window view: the window being drawn (given
-// by the caller or begun by BeginPaint, which then also ends it) and the back
-// buffer's drawing context.
+// by the caller or begun by BeginPaint, which then also ends it), the back
+// buffer's drawing context, and the window's backing image as a surface when
+// the window lets it be drawn into in place (else null).
 struct PaintContext {
     host::FrameSurface* window = nullptr;
     PixelBuffer* backBuffer = nullptr;
     int releaseWindow = 0;
+    DibSurface* windowImage = nullptr;
 };
 
 // The root of the display tree shown in the main window. It keeps its bounds
-// equal to the client area and repaints each dirty block by drawing it into a
-// 640 x 8 strip and copying the strip into the window's backing image; a
-// background colour is painted under everything.
+// equal to the client area and repaints each dirty block by drawing it into an
+// 800 x 32 strip and copying the strip into the window's backing image; a
+// background colour is painted under everything. A block that the drawing
+// covers entirely (an opaque background or picture under everything else) is
+// drawn straight into the backing image when the window allows it, which
+// saves the copy and gives the same pixels.
 class WindowView : public DisplayRoot, public host::FrameSurfaceListener {
 public:
     WindowView();
@@ -60,9 +66,19 @@ public:
     void OnFrameDestroyed() override;
 
 private:
+    // Whether drawing the block replaces every pixel in it, so that nothing
+    // that was there before shows.
+    bool PaintsOver(const DibSurface& target, const RECT& block) const;
+    // Gives the strip what the blocks drawn in place since it was last used
+    // would have left in it.
+    void CatchUpStrip(const PaintContext& context);
+
     // White, the window colour of the system's default theme.
     uint32_t background_ = 0xFFFFFFFF;
     uint32_t hiddenColor_ = 0xFF000000;
     std::unique_ptr<DibSurface> backBuffer_;
+    DibSurface windowImage_{32};         // over the window's pixels during a repaint
+    std::vector<RECT> drawnInPlace_;     // blocks of this repaint not yet in the strip
+    std::vector<int32_t> stripColumns_;  // CatchUpStrip: columns of each strip row taken
     host::FrameSurface* window_ = nullptr;
 };

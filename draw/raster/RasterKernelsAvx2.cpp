@@ -29,20 +29,32 @@ AVX2_INLINE __m256i AlphaWeights256(__m256i alpha, __m256i opacity) {
     return _mm256_sub_epi16(v, _mm256_cmpgt_epi16(v, _mm256_setzero_si256()));
 }
 
-AVX2_INLINE __m256i BlendAlpha8(__m256i d, __m256i s, __m256i opacity, bool opaque) {
+// The BlendAlpha step for eight pixels, as BlendAlpha4 of the SSE2 form:
+// alphas of only 0 and 255 at opacity 255 are a select, and there the weight
+// is the alpha itself.
+template <bool Opaque>
+AVX2_INLINE __m256i BlendAlpha8(__m256i d, __m256i s, __m256i opacity) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alpha = _mm256_srli_epi32(s, 24);
-    if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero))) == 0xFFFFFFFFu) return d;
-    if (opaque &&
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) == 0xFFFFFFFFu) {
-        const __m256i high = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-        return _mm256_or_si256(_mm256_andnot_si256(high, s), _mm256_and_si256(high, d));
+    const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+    if constexpr (Opaque) {
+        const __m256i solid = _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255));
+        if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(clear, solid))) == 0xFFFFFFFFu) {
+            const __m256i take = _mm256_andnot_si256(_mm256_set1_epi32(static_cast<int>(0xFF000000u)), solid);
+            return _mm256_or_si256(_mm256_and_si256(take, s), _mm256_andnot_si256(take, d));
+        }
+    } else if (static_cast<uint32_t>(_mm256_movemask_epi8(clear)) == 0xFFFFFFFFu) {
+        return d;
     }
-    const __m256i w = AlphaWeights256(alpha, opacity);
-    const __m256i m = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-    // Unpacking works within each 128-bit half, like the byte unpacks below,
-    // so weights and pixels stay paired.
-    const __m256i wlo = _mm256_unpacklo_epi32(m, w), whi = _mm256_unpackhi_epi32(m, w);
+    const __m256i w =
+        Opaque ? _mm256_sub_epi16(alpha, _mm256_cmpgt_epi16(alpha, zero)) : AlphaWeights256(alpha, opacity);
+    // Each pixel's 16-bit weight into its three colour lanes, the alpha lane 0,
+    // within each 128-bit half like the byte unpacks below: pixels 0 and 1 of
+    // the half for the low lanes, 2 and 3 for the high ones.
+    const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1, 0, 1, 0, 1, 0, 1, -1,
+                                              -1, 4, 5, 4, 5, 4, 5, -1, -1);
+    const __m256i spreadHi = _mm256_add_epi8(spreadLo, _mm256_set1_epi8(8));
+    const __m256i wlo = _mm256_shuffle_epi8(w, spreadLo), whi = _mm256_shuffle_epi8(w, spreadHi);
     const __m256i lo = Mix256(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), wlo);
     const __m256i hi = Mix256(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), whi);
     return _mm256_packus_epi16(lo, hi);
@@ -65,11 +77,9 @@ AVX2_INLINE __m256i Over8(__m256i d, __m256i colour, __m256i words) {
     return _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF)), alpha);
 }
 
+// 32-byte stores keep up with memset at every length, which the string store
+// does not; rows that lie back to back are filled as one run.
 AVX2_INLINE void FillRunAvx2(uint32_t* d, int64_t n, uint32_t color) {
-    if (n >= kStringStoreRun) {
-        StringFill(d, static_cast<size_t>(n), color);
-        return;
-    }
     const __m256i v = _mm256_set1_epi32(static_cast<int>(color));
     while (n > 0 && (reinterpret_cast<uintptr_t>(d) & 31)) *d++ = color, --n;
     for (; n >= 32; n -= 32, d += 32) {
@@ -139,21 +149,29 @@ AVX2_FN void BlendNormalAvx2(const Rows& r, uint32_t w) {
     _mm256_zeroupper();
 }
 
-AVX2_FN void BlendAlphaNormalAvx2(const Rows& r, uint32_t opacity) {
+template <bool Opaque>
+AVX2_INLINE void BlendAlphaRowsAvx2(const Rows& r, uint32_t opacity) {
     const __m256i o = _mm256_set1_epi32(static_cast<int>(opacity));
-    const bool opaque = opacity == 255;
     const uint8_t* mul = MulTable[opacity];
+    const int32_t width = r.width;
     for (int32_t y = 0; y < r.height; ++y) {
         uint32_t* d = DstRow(r, y);
         const uint32_t* s = SrcRow(r, y);
         int32_t x = 0;
-        for (; x + 8 <= r.width; x += 8) {
+        for (; x + 8 <= width; x += 8) {
             const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
             const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), BlendAlpha8(dv, sv, o, opaque));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), BlendAlpha8<Opaque>(dv, sv, o));
         }
-        for (; x < r.width; ++x) d[x] = Mix(d[x], s[x], MixWeight(mul[A(s[x])]));
+        for (; x < width; ++x) d[x] = Mix(d[x], s[x], MixWeight(mul[A(s[x])]));
     }
+}
+
+AVX2_FN void BlendAlphaNormalAvx2(const Rows& r, uint32_t opacity) {
+    if (opacity == 255)
+        BlendAlphaRowsAvx2<true>(r, opacity);
+    else
+        BlendAlphaRowsAvx2<false>(r, opacity);
     _mm256_zeroupper();
 }
 

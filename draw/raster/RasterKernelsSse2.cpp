@@ -37,18 +37,29 @@ inline __m128i AlphaWeights128(__m128i alpha, __m128i opacity) {
     return _mm_sub_epi16(v, _mm_cmpgt_epi16(v, _mm_setzero_si128()));
 }
 
-// The BlendAlpha step for four pixels; returns the new destination.
-inline __m128i BlendAlpha4(__m128i d, __m128i s, __m128i opacity, bool opaque) {
+// The BlendAlpha step for four pixels; returns the new destination. Opaque:
+// the opacity is 255.
+template <bool Opaque>
+inline __m128i BlendAlpha4(__m128i d, __m128i s, __m128i opacity) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_srli_epi32(s, 24);
-    const int transparent = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
-    if (transparent == 0xFFFF) return d;
-    if (opaque && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
-        const __m128i high = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        return _mm_or_si128(_mm_andnot_si128(high, s), _mm_and_si128(high, d));
+    const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+    if constexpr (Opaque) {
+        // Alphas of 0 and 255 only (hard edges, text, empty space): weights 0
+        // and 256 keep the destination or take the source's colour channels.
+        // One test for both keeps the branch predictable over mixed runs.
+        const __m128i solid = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+        if (_mm_movemask_epi8(_mm_or_si128(clear, solid)) == 0xFFFF) {
+            const __m128i take = _mm_andnot_si128(_mm_set1_epi32(static_cast<int>(0xFF000000u)), solid);
+            return _mm_or_si128(_mm_and_si128(take, s), _mm_andnot_si128(take, d));
+        }
+    } else if (_mm_movemask_epi8(clear) == 0xFFFF) {
+        return d;
     }
+    // At opacity 255 the product MulTable[255][a] is a itself.
+    const __m128i v = Opaque ? _mm_sub_epi16(alpha, _mm_cmpgt_epi16(alpha, zero)) : AlphaWeights128(alpha, opacity);
     __m128i wlo, whi;
-    WeightLanes128(AlphaWeights128(alpha, opacity), &wlo, &whi);
+    WeightLanes128(v, &wlo, &whi);
     const __m128i lo = Mix128(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), wlo);
     const __m128i hi = Mix128(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), whi);
     return _mm_packus_epi16(lo, hi);
@@ -145,21 +156,30 @@ void BlendNormalSse2(const Rows& r, uint32_t w) {
     }
 }
 
-void BlendAlphaNormalSse2(const Rows& r, uint32_t opacity) {
+namespace {
+
+template <bool Opaque>
+void BlendAlphaRowsSse2(const Rows& r, uint32_t opacity) {
     const __m128i o = _mm_set1_epi32(static_cast<int>(opacity));
-    const bool opaque = opacity == 255;
     const uint8_t* mul = MulTable[opacity];
+    const int32_t width = r.width;  // the stores may alias r: read once
     for (int32_t y = 0; y < r.height; ++y) {
         uint32_t* d = DstRow(r, y);
         const uint32_t* s = SrcRow(r, y);
         int32_t x = 0;
-        for (; x + 4 <= r.width; x += 4) {
+        for (; x + 4 <= width; x += 4) {
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), BlendAlpha4(dv, sv, o, opaque));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), BlendAlpha4<Opaque>(dv, sv, o));
         }
-        for (; x < r.width; ++x) d[x] = Mix(d[x], s[x], MixWeight(mul[A(s[x])]));
+        for (; x < width; ++x) d[x] = Mix(d[x], s[x], MixWeight(mul[A(s[x])]));
     }
+}
+
+}  // namespace
+
+void BlendAlphaNormalSse2(const Rows& r, uint32_t opacity) {
+    (opacity == 255 ? BlendAlphaRowsSse2<true> : BlendAlphaRowsSse2<false>)(r, opacity);
 }
 
 void ColorMaskCompositeSse2(const Rows& r, uint32_t color) {

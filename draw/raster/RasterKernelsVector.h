@@ -11,9 +11,10 @@
 
 namespace kernels {
 
-// Long runs go to the string-store instruction, which fast-string processors
-// carry out with their widest stores; short ones to the vector loop. Rows that
-// lie back to back (|stride| = 4 x width) are filled as one run.
+// In the SSE2 fill, long runs go to the string-store instruction, which
+// fast-string processors carry out with stores wider than 16 bytes; short ones
+// to the vector loop. Rows that lie back to back (|stride| = 4 x width) are
+// filled as one run.
 constexpr int32_t kStringStoreRun = 1024;  // pixels
 
 inline void StringFill(uint32_t* d, size_t n, uint32_t color) {

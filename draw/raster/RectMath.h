@@ -14,6 +14,11 @@ inline bool RectEqual(const RECT& a, const RECT& b) {
 inline RECT RectOffset(const RECT& r, int32_t dx, int32_t dy) {
     return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
+// Whether `outer` holds all of `inner`, which must not be empty.
+inline bool RectContains(const RECT& outer, const RECT& inner) {
+    return !RectEmpty(inner) && outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
 // The intersection; empty rectangles come back as they fall.
 inline RECT RectIntersect(const RECT& a, const RECT& b) {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),

@@ -77,6 +77,18 @@ int DibSurface::Create(int32_t w, int32_t h) {
     return 1;
 }
 
+int DibSurface::Borrow(uint8_t* top, ptrdiff_t stride, int32_t w, int32_t h) {
+    if (pixels_ || bitCount_ != 32) return 0;
+    if (top && (w <= 0 || h <= 0 || std::abs(stride) < ptrdiff_t{4} * w)) return 0;
+    buffer_.top = top;
+    buffer_.stride = top ? stride : 0;
+    buffer_.width = top ? w : 0;
+    buffer_.height = top ? h : 0;
+    buffer_.originX = buffer_.originY = 0;
+    buffer_.SetClip(nullptr);
+    return 1;
+}
+
 int DibSurface::CreateFromDib(const BITMAPINFO* info, size_t infoSize, const void* pixels, size_t pixelSize) {
     DibView source;
     if (!source.Attach(info, infoSize, pixels, pixels ? pixelSize : 0)) return 0;

@@ -32,6 +32,12 @@ public:
     // 1..16384, the memory cannot be had, or the surface has pixels already.
     virtual int Create(int32_t w, int32_t h);
 
+    // Draws into 32-bit pixels it does not own (a window's backing image: rows
+    // `stride` bytes apart from the top row) until the next call; null top
+    // leaves it without pixels. 0, changing nothing, for an 8-bit surface, one
+    // with pixels of its own, or rows shorter than the width.
+    int Borrow(uint8_t* top, ptrdiff_t stride, int32_t w, int32_t h);
+
     // Creates the surface at the size of a DIB (top-down ones included) and
     // converts its pixels in. The DIB is a header block of `infoSize` bytes
     // with the pixels right after the colour table, or, when `pixels` is
@@ -114,6 +120,7 @@ public:
     // Replaces the raster operations the surface dispatches to (tests record
     // the dispatch with it); returns the previous ones.
     const RasterOps* SetRasterOps(const RasterOps* ops);
+    const RasterOps* Ops() const { return rasterOps_; }
     // Replaces the effect blitter; returns the previous one.
     std::unique_ptr<CodeBuffer> SetEffectBlitter(std::unique_ptr<CodeBuffer> blitter);
 

@@ -15,11 +15,11 @@
 
 #include "host/Display.h"
 #include "host/MessageBoxHost.h"
+#include "host/PressLatch.h"
 #include "host/TextConvert.h"
 #include "host/gtk/EvdevScanCode.h"
 #include "host/gtk/GtkDialogHost.h"
 #include "host/gtk/GtkWindows.h"
-#include "host/gtk/PressLatch.h"
 
 namespace host::gtk {
 namespace {
@@ -204,6 +204,26 @@ public:
                 data + static_cast<size_t>(row) * static_cast<size_t>(dstStride) + static_cast<size_t>(left) * 4, src,
                 static_cast<size_t>(right - left) * 4);
         }
+        NoteFramePixels(left, top, right, bottom);
+    }
+
+    // The backing image itself, drawn into in place.
+    FramePixels FrameImage() {
+        cairo_surface_flush(backing_);
+        unsigned char* data = cairo_image_surface_get_data(backing_);
+        if (!data) return {};
+        return FramePixels{data, cairo_image_surface_get_stride(backing_), kFrameWidth, kFrameHeight};
+    }
+
+    void FramePixelsDrawn(int32_t x, int32_t y, int32_t w, int32_t h) {
+        int left = std::max(x, 0), top = std::max(y, 0);
+        int right = std::min(x + w, kFrameWidth), bottom = std::min(y + h, kFrameHeight);
+        if (right <= left || bottom <= top) return;
+        NoteFramePixels(left, top, right, bottom);
+    }
+
+    // A rectangle of the backing image changed: cairo hears it, the next redraw covers it.
+    void NoteFramePixels(int left, int top, int right, int bottom) {
         cairo_surface_mark_dirty_rectangle(backing_, left, top, right - left, bottom - top);
         if (pending_.right <= pending_.left) {
             pending_ = {left, top, right, bottom};
@@ -592,6 +612,8 @@ private:
         void CopyPixels(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* pixels, ptrdiff_t stride) override {
             d_->CopyFramePixels(x, y, w, h, pixels, stride);
         }
+        FramePixels Pixels() override { return d_->FrameImage(); }
+        void PixelsDrawn(int32_t x, int32_t y, int32_t w, int32_t h) override { d_->FramePixelsDrawn(x, y, w, h); }
         void EndPaint() override { d_->EndFramePaint(); }
         bool SetCursorPos(int32_t x, int32_t y) override { return d_->WarpPointer(x, y); }
 

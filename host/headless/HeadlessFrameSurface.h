@@ -18,6 +18,8 @@ public:
     FrameSurfaceListener* Listener() const override { return listener_; }
     bool BeginPaint() override;
     void CopyPixels(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* pixels, ptrdiff_t stride) override;
+    FramePixels Pixels() override;
+    void PixelsDrawn(int32_t x, int32_t y, int32_t w, int32_t h) override;
     void EndPaint() override;
     bool SetCursorPos(int32_t x, int32_t y) override;
 
@@ -31,12 +33,18 @@ public:
     const std::vector<uint32_t>& Image() const { return image_; }
 
     bool paintAllowed = true;       // BeginPaint fails when false
-    std::vector<HostRect> copies;   // every CopyPixels, cut to the image
+    std::vector<HostRect> copies;   // every CopyPixels and PixelsDrawn, cut to the image
+    int32_t drawnInPlace = 0;       // of those, the PixelsDrawn
     std::vector<HostRect> redraws;  // the union queued by each EndPaint that copied anything
     int32_t paints = 0;             // BeginPaint calls that succeeded
     int32_t cursorX = 0, cursorY = 0;
 
 private:
+    // Cuts the rectangle to the image; false when nothing is left.
+    bool Cut(int32_t x, int32_t y, int32_t w, int32_t h, HostRect* out) const;
+    // Records a rectangle that reached the image for the next redraw.
+    void Note(const HostRect& r);
+
     int32_t width_;
     int32_t height_;
     std::vector<uint32_t> image_;

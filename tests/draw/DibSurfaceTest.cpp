@@ -262,6 +262,37 @@ TEST(DibSurfaceTest, CreateFromViewCopiesThePaletteOfIndexedPictures) {
     EXPECT_EQ(colour.CopyPalette(view), 0);
 }
 
+TEST(DibSurfaceTest, BorrowedPixelsAreDrawnIntoInPlace) {
+    // Top-down rows with a gap at each row's end, as a window's image has.
+    constexpr int32_t kW = 5, kH = 3, kStride = 6 * 4;
+    std::vector<uint32_t> memory(kStride / 4 * kH, 0x11111111u);
+    auto* top = reinterpret_cast<uint8_t*>(memory.data());
+
+    DibSurface grey(8), own(32), surface(32);
+    ASSERT_EQ(own.Create(2, 2), 1);
+    EXPECT_EQ(grey.Borrow(top, kStride, kW, kH), 0);
+    EXPECT_EQ(own.Borrow(top, kStride, kW, kH), 0);
+    EXPECT_EQ(surface.Borrow(top, kW * 4 - 4, kW, kH), 0);  // rows shorter than the width
+    ASSERT_EQ(surface.Borrow(top, kStride, kW, kH), 1);
+    EXPECT_EQ(surface.Width(), kW);
+    EXPECT_EQ(surface.Height(), kH);
+
+    const RECT part{1, 1, 4, 3};
+    ASSERT_EQ(surface.Fill(&part, 0xFF00FF00u), 1);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kStride / 4; ++x) {
+            const bool inside = x >= 1 && x < 4 && y >= 1;
+            EXPECT_EQ(memory[static_cast<size_t>(y * kStride / 4 + x)], inside ? 0xFF00FF00u : 0x11111111u)
+                << x << ", " << y;
+        }
+
+    // Null leaves it without pixels: drawing touches nothing.
+    ASSERT_EQ(surface.Borrow(nullptr, 0, 0, 0), 1);
+    EXPECT_EQ(surface.Width(), 0);
+    surface.Fill(nullptr, 0xFFFFFFFFu);
+    EXPECT_EQ(memory[0], 0x11111111u);
+}
+
 TEST(DibSurfaceTest, DrawingContextIsUseCounted) {
     DibSurface s(32);
     EXPECT_EQ(s.ReleaseDC(), 0);

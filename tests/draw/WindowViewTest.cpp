@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "draw/display/DisplaySprite.h"
 #include "draw/display/WindowView.h"
@@ -41,8 +44,8 @@ protected:
 TEST_F(WindowViewTest, AttachTakesTheClientSizeAndOnlyOnce) {
     EXPECT_TRUE(view.Bounds().right == 100 && view.Bounds().bottom == 20);
     ASSERT_NE(view.BackBuffer(), nullptr);
-    EXPECT_EQ(view.BackBuffer()->Width(), 640);
-    EXPECT_EQ(view.BackBuffer()->Height(), 8);
+    EXPECT_EQ(view.BackBuffer()->Width(), 800);
+    EXPECT_EQ(view.BackBuffer()->Height(), 32);
     EXPECT_EQ(frame.Listener(), &view);
 
     host::HeadlessFrameSurface other(10, 10);
@@ -66,7 +69,7 @@ TEST_F(WindowViewTest, FullRepaintFillsTheBackgroundAndQueuesOneRedraw) {
     ASSERT_EQ(frame.redraws.size(), 1u);
     EXPECT_EQ(frame.redraws[0].right, 100);
     EXPECT_EQ(frame.redraws[0].bottom, 20);
-    EXPECT_EQ(frame.copies.size(), 3u);  // one strip per tile row
+    EXPECT_EQ(frame.copies.size(), 1u);  // the window fits in one block of the strip
     EXPECT_EQ(view.BackBuffer()->DcUses(), 0);
 
     // Nothing changed: nothing is painted.
@@ -75,15 +78,25 @@ TEST_F(WindowViewTest, FullRepaintFillsTheBackgroundAndQueuesOneRedraw) {
     EXPECT_EQ(frame.paints, paints);
 }
 
-TEST_F(WindowViewTest, WideWindowIsPaintedInStripsOfAtMost640Pixels) {
-    frame.Resize(800, 8);
+TEST_F(WindowViewTest, LargeWindowIsPaintedInBlocksOfAtMostTheStrip) {
+    frame.Resize(1000, 8);
     frame.copies.clear();
     ASSERT_EQ(view.RenderFrame(nullptr, 0), 1);
     ASSERT_EQ(frame.copies.size(), 2u);
-    EXPECT_EQ(frame.copies[0].right, 640);
-    EXPECT_EQ(frame.copies[1].left, 640);
-    EXPECT_EQ(frame.copies[1].right, 800);
-    EXPECT_TRUE(Area(0, 0, 800, 8, kBackground));
+    EXPECT_EQ(frame.copies[0].right, 800);
+    EXPECT_EQ(frame.copies[1].left, 800);
+    EXPECT_EQ(frame.copies[1].right, 1000);
+    EXPECT_TRUE(Area(0, 0, 1000, 8, kBackground));
+
+    frame.Resize(100, 80);
+    frame.copies.clear();
+    ASSERT_EQ(view.RenderFrame(nullptr, 0), 1);
+    ASSERT_EQ(frame.copies.size(), 3u);
+    EXPECT_EQ(frame.copies[0].bottom, 32);
+    EXPECT_EQ(frame.copies[1].top, 32);
+    EXPECT_EQ(frame.copies[1].bottom, 64);
+    EXPECT_EQ(frame.copies[2].bottom, 80);
+    EXPECT_TRUE(Area(0, 0, 100, 80, kBackground));
 }
 
 TEST_F(WindowViewTest, TransparentBackgroundLeavesTheStripAsItWas) {
@@ -144,11 +157,16 @@ TEST_F(WindowViewTest, GivenWindowIsPaintedWithoutBeginningIt) {
 }
 
 TEST_F(WindowViewTest, TileSizeRemakesTheStrip) {
+    // Whole tiles: 800 x 32 cut to the tile size, at least one tile.
     EXPECT_EQ(view.SetTileSize(64, 16), 1);
-    EXPECT_EQ(view.BackBuffer()->Width(), 640);
-    EXPECT_EQ(view.BackBuffer()->Height(), 16);
-    EXPECT_EQ(view.SetTileSize(128, 8), 1);
-    EXPECT_EQ(view.BackBuffer()->Width(), 640 - 640 % 128);
+    EXPECT_EQ(view.BackBuffer()->Width(), 768);
+    EXPECT_EQ(view.BackBuffer()->Height(), 32);
+    EXPECT_EQ(view.SetTileSize(128, 64), 1);
+    EXPECT_EQ(view.BackBuffer()->Width(), 768);
+    EXPECT_EQ(view.BackBuffer()->Height(), 64);
+    EXPECT_EQ(view.SetTileSize(1024, 8), 1);
+    EXPECT_EQ(view.BackBuffer()->Width(), 1024);
+    EXPECT_EQ(view.BackBuffer()->Height(), 32);
     ASSERT_EQ(view.RenderFrame(nullptr, 1), 1);
     EXPECT_TRUE(Area(0, 0, 100, 20, kBackground));
 }
@@ -214,6 +232,245 @@ TEST_F(WindowViewTest, GroupsClipTheirChildren) {
     group->SetClipChildren(0);
     ASSERT_EQ(view.RenderFrame(nullptr, 0), 1);
     EXPECT_TRUE(Area(15, 0, 55, 10, 0xFFFF0000));
+}
+
+// ---- drawing that an opaque node hides is skipped, with the same pixels ----
+
+// A sprite that never claims to hide what is under it: a tree of these is
+// drawn whole, every node in every block.
+class DrawnWhole : public DisplaySprite {
+public:
+    using DisplaySprite::DisplaySprite;
+    bool DrawsOpaque(const DibSurface&) const override { return false; }
+};
+
+// Draws nothing; counts the blocks it is asked to draw in.
+class CountingNode : public DisplayNode {
+public:
+    explicit CountingNode(DisplayNode* parent) : DisplayNode(parent) { SetSize(kSceneW, kSceneH); }
+    int Draw(DibSurface&, const RECT*) override {
+        ++draws;
+        return 1;
+    }
+    int draws = 0;
+    static constexpr int32_t kSceneW = 200, kSceneH = 70;
+};
+
+constexpr int32_t kSceneW = CountingNode::kSceneW, kSceneH = CountingNode::kSceneH;
+
+// Pictures of the scenes: 0 opaque, 1 every alpha from 0 to 255, 2 opaque
+// 8-bit grey; each a little pattern so that misplaced pixels show.
+std::unique_ptr<DibSurface> ScenePicture(int kind) {
+    auto s = std::make_unique<DibSurface>(kind == 2 ? 8 : 32);
+    EXPECT_TRUE(s->Create(kSceneW, kSceneH));
+    PixelBuffer& b = s->Buffer();
+    for (int32_t y = 0; y < kSceneH; ++y)
+        for (int32_t x = 0; x < kSceneW; ++x) {
+            const uint32_t v = static_cast<uint32_t>(x * 7 + y * 13 + kind * 50);
+            if (kind == 2)
+                b.Pixel8(x, y) = static_cast<uint8_t>(v);
+            else
+                b.Pixel32(x, y) = ((kind == 0 ? 255u : (v * 3) & 0xFF) << 24) | (v * 0x010305u & 0xFFFFFF);
+        }
+    return s;
+}
+
+// A window whose image can only be copied into: every block goes through the strip.
+class CopiedOnlyFrame : public host::HeadlessFrameSurface {
+public:
+    using HeadlessFrameSurface::HeadlessFrameSurface;
+    host::FramePixels Pixels() override { return {}; }
+};
+
+// One scene built twice: with sprites that may hide what is under them in a
+// window that may be drawn into in place, and the way it was drawn before
+// either existed: every sprite drawn whole, every block through the strip.
+struct SceneTree {
+    explicit SceneTree(bool whole)
+        : whole(whole),
+          frameHolder(whole ? std::make_unique<CopiedOnlyFrame>(kSceneW, kSceneH)
+                            : std::make_unique<host::HeadlessFrameSurface>(kSceneW, kSceneH)),
+          frame(*frameHolder) {
+        EXPECT_EQ(view.Attach(&frame), 1);
+        view.SetBackgroundColor(kBackground);
+        for (int kind = 0; kind < 3; ++kind) pictures.push_back(ScenePicture(kind));
+    }
+    DisplaySprite* Sprite(DisplayNode* parent, int picture, int32_t x, int32_t y, uint32_t flags = 0,
+                          int32_t opacity = 0, const RECT* rect = nullptr) {
+        DibSurface* surface = pictures[static_cast<size_t>(picture)].get();
+        DisplaySprite* s = whole ? new DrawnWhole(parent, surface, rect) : new DisplaySprite(parent, surface, rect);
+        s->SetPosition(x, y);
+        DrawParams p;
+        p.flags = flags;
+        p.opacity = opacity;
+        s->SetDrawParams(&p, 0);
+        return s;
+    }
+    DisplayNode* Group(DisplayNode* parent, const RECT* bounds, int clip) {
+        auto* g = new DisplayNode(parent);
+        g->SetBounds(bounds);
+        g->SetClipChildren(clip);
+        return g;
+    }
+
+    bool whole;
+    std::unique_ptr<host::HeadlessFrameSurface> frameHolder;
+    host::HeadlessFrameSurface& frame;
+    WindowView view;
+    std::vector<std::unique_ptr<DibSurface>> pictures;
+    CountingNode* under = nullptr;  // the node whose drawing may be hidden
+};
+
+struct HidingCase {
+    const char* name;
+    void (*build)(SceneTree& t);
+    bool hidden;  // the counting node is drawn in no block of a full repaint
+};
+
+const HidingCase kHidingCases[] = {
+    {"opaque copy over the whole window",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         t.Sprite(&t.view, 1, 5, 3);
+         t.Sprite(&t.view, 0, 0, 0);
+         t.Sprite(&t.view, 1, 30, -20);  // drawn over it
+     },
+     true},
+    {"opacity 255 given in the block",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         t.Sprite(&t.view, 0, 0, 0, DrawOpacity, 255);
+     },
+     true},
+    {"8-bit picture copied",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         t.Sprite(&t.view, 2, 0, 0);
+     },
+     true},
+    {"opaque copy inside a group that does not clip",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         DisplayNode* layer = t.Group(&t.view, nullptr, 0);
+         t.Sprite(layer, 1, 10, 10);
+         t.Sprite(layer, 0, 0, 0);
+     },
+     true},
+    {"a group with its children under an opaque copy",
+     [](SceneTree& t) {
+         const RECT box{0, 0, 120, 50};
+         DisplayNode* group = t.Group(&t.view, &box, 1);
+         t.Sprite(group, 1, 2, 2);
+         t.under = new CountingNode(group);
+         t.Sprite(&t.view, 0, 0, 0);
+     },
+     true},
+    {"opaque copy covering only part of the blocks",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         t.Sprite(&t.view, 1, 3, 2);
+         t.Sprite(&t.view, 0, 10, 5);
+     },
+     false},
+    {"opaque copy below the node",
+     [](SceneTree& t) {
+         t.Sprite(&t.view, 0, 0, 0);
+         t.under = new CountingNode(&t.view);
+     },
+     false},
+    {"opacity below 255",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         t.Sprite(&t.view, 1, 4, 4);
+         t.Sprite(&t.view, 0, 0, 0, DrawOpacity, 200);
+     },
+     false},
+    {"add mode",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         t.Sprite(&t.view, 1, 4, 4);
+         t.Sprite(&t.view, 0, 0, 0, BlendAdd);
+     },
+     false},
+    {"source alpha of an opaque picture",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         t.Sprite(&t.view, 1, 4, 4);
+         t.Sprite(&t.view, 0, 0, 0, DrawSourceAlpha);
+     },
+     false},
+    {"bounds reaching past the surface",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         t.Sprite(&t.view, 1, 4, 4);
+         const RECT wide{0, 0, kSceneW + 40, kSceneH};
+         t.Sprite(&t.view, 0, -40, 0, 0, 0, &wide);
+     },
+     false},
+    {"opaque copy cut by a smaller clipping group",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         const RECT half{0, 0, kSceneW / 2, kSceneH};
+         DisplayNode* group = t.Group(&t.view, &half, 1);
+         t.Sprite(group, 0, 0, 0);
+     },
+     false},
+    {"hidden opaque copy",
+     [](SceneTree& t) {
+         t.under = new CountingNode(&t.view);
+         t.Sprite(&t.view, 1, 4, 4);
+         t.Sprite(&t.view, 0, 0, 0)->SetVisible(0);
+     },
+     false},
+};
+
+// The first pixel where two images of the scene's size differ, or "".
+std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) {
+            char text[80];
+            std::snprintf(text, sizeof text, "pixel (%d, %d): %08x, drawn whole %08x", static_cast<int>(i % kSceneW),
+                          static_cast<int>(i / kSceneW), a[i], b[i]);
+            return text;
+        }
+    return a.size() == b.size() ? "" : "sizes differ";
+}
+
+TEST(HiddenDrawingTest, SkippingGivesThePixelsOfDrawingEverything) {
+    for (const HidingCase& c : kHidingCases) {
+        SceneTree skipping(false), whole(true);
+        c.build(skipping);
+        c.build(whole);
+        ASSERT_EQ(skipping.view.RenderFrame(nullptr, 1), 1) << c.name;
+        ASSERT_EQ(whole.view.RenderFrame(nullptr, 1), 1) << c.name;
+        EXPECT_EQ(FirstDifference(skipping.frame.Image(), whole.frame.Image()), "") << c.name;
+        EXPECT_GT(whole.under->draws, 0) << c.name;
+        if (c.hidden)
+            EXPECT_EQ(skipping.under->draws, 0) << c.name;
+        else
+            EXPECT_GT(skipping.under->draws, 0) << c.name;
+        // The opaque background lets every block be drawn in place.
+        EXPECT_EQ(skipping.frame.drawnInPlace, static_cast<int32_t>(skipping.frame.copies.size())) << c.name;
+        EXPECT_EQ(whole.frame.drawnInPlace, 0) << c.name;
+
+        // Then: a small change, which repaints blocks that the opaque nodes
+        // cover in part; a transparent background, where blocks that nothing
+        // covers show what the strip held (blocks drawn in place included);
+        // and another small change over it.
+        const char* const steps[] = {"after a small change", "with a transparent background",
+                                     "after a change over the transparent background"};
+        for (int step = 0; step < 3; ++step) {
+            for (SceneTree* t : {&skipping, &whole}) {
+                if (step == 1) t->view.SetBackgroundColor(0x00FFFFFF);
+                const RECT cells[] = {{37, 29, 41, 35}, {2, 1, 6, 4}, {150, 60, 190, 70}};
+                if (step != 1)
+                    for (const RECT& cell : cells) t->under->Invalidate(&cell);
+                ASSERT_EQ(t->view.RenderFrame(nullptr, 0), 1) << c.name;
+            }
+            EXPECT_EQ(FirstDifference(skipping.frame.Image(), whole.frame.Image()), "")
+                << c.name << ", " << steps[step];
+        }
+    }
 }
 
 TEST(DisplaySpriteTest, BoundsFollowTheSurface) {

@@ -61,6 +61,10 @@ TEST(Cp932, BoundedCopyNeverHalvesACharacter) {
         char buf[16];
         EXPECT_EQ(cp932::CopyBounded(buf, c.size, s), c.whole) << c.size;
         EXPECT_EQ(std::string(buf), c.expected) << c.size;
+        // As a field of a file: the same text, then zeros to the field's size.
+        std::string field = "x";
+        cp932::AppendBounded(field, c.size, s);
+        EXPECT_EQ(field, "x" + c.expected + std::string(c.size - c.expected.size(), '\0')) << c.size;
     }
 }
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "host/gtk/PressLatch.h"
+#include "host/PressLatch.h"
 
 namespace {
 
-using host::gtk::PressLatch;
+using host::PressLatch;
 
 // Plays events on key 5 of a latch: 'P' press, 'R' release, '|' a poll, 'C'
 // the focus lost; returns what each poll saw: 'd' down, 'u' up.

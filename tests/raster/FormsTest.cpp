@@ -349,3 +349,34 @@ TEST(Forms, Filters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Source alpha of only 0 and 255 at random, so that groups of four or eight
+// pixels hold them mixed, and the same with one pixel in between: each form
+// gives the plain form's pixels, at full opacity and below.
+TEST(Forms, BlendAlphaOfHardEdgedPictures) {
+    for (int width : {1, 3, 4, 8, 9, 17, 64, 799}) {
+        for (uint32_t opacity : {255u, 254u, 128u}) {
+            for (int soft : {0, 1}) {
+                std::vector<uint32_t> reference;
+                for (KernelForm form : kAllForms) {
+                    ScopedKernelForm scoped(form);
+                    PixelImage d(width, 4, 32), s(width, 4, 32);
+                    rt::Paint32(d.Buffer(), 3, AlphaClass::Random);
+                    rt::Paint32(s.Buffer(), 4 + static_cast<uint32_t>(width), AlphaClass::HardEdges);
+                    if (soft)
+                        s.Buffer().Pixel32(width / 2, 1) = (s.Buffer().Pixel32(width / 2, 1) & 0xFFFFFF) | 0x80000000u;
+                    const DrawParams p{DrawSourceAlpha | DrawOpacity, 0, 0, 0, 0, 0, nullptr, 0,
+                                       static_cast<int32_t>(opacity)};
+                    ASSERT_EQ(RasterOps32::Instance().BlendAlpha(d.Buffer(), nullptr, &s.Buffer(), nullptr, &p), 1);
+                    if (form == KernelForm::Plain) reference = rt::Pixels32(d.Buffer());
+                    ASSERT_EQ(rt::Pixels32(d.Buffer()), reference)
+                        << "form " << int(form) << " width " << width << " opacity " << opacity << " soft " << soft;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -17,7 +17,8 @@ struct Lcg {
 };
 
 // How the alpha bytes of a test picture are chosen.
-enum class AlphaClass { Transparent, Opaque, Ramp, Random, Sprite };
+// HardEdges: only 0 and 255, at random per pixel (text, cut-out pictures).
+enum class AlphaClass { Transparent, Opaque, Ramp, Random, Sprite, HardEdges };
 
 inline uint32_t AlphaFor(AlphaClass c, int x, int y, uint32_t random) {
     switch (c) {
@@ -33,6 +34,8 @@ inline uint32_t AlphaFor(AlphaClass c, int x, int y, uint32_t random) {
             const int k = (x / 8 + y) % 4;
             return k < 2 ? 0 : k == 2 ? 255 : static_cast<uint32_t>((x * 11) & 0xFF);
         }
+        case AlphaClass::HardEdges:
+            return random & 0x01000000 ? 255 : 0;
     }
     return 0;
 }

@@ -138,6 +138,12 @@ inline constexpr auto kA020000 = detail::Whole("background", 0x705040);
 inline constexpr std::array<Region, 1> kA020001{Area("overlay", 3, RECT{100, 300, 300, 500}, 0x40A0A0)};
 inline constexpr std::array<Region, 1> kA020002{Area("overlay", 3, RECT{500, 300, 700, 500}, 0xA040A0)};
 
+// The save thumbnail of the backgrounds of prefix A02 ("thumb/G" + prefix +
+// "_1", as ".tif"): a save made over one of them stores this picture in place
+// of the screen. Its two halves show which way it was stretched.
+inline constexpr std::array<Region, 2> kThumbA02{Area("thumbnail", 0, RECT{0, 0, 70, 105}, 0x6878A0),
+                                                 Area("thumbnail", 1, RECT{70, 0, 140, 105}, 0xA08868)};
+
 // Characters: "H" + c1 + "0000" is drawn at (0, 0); a body ("L00" c2 "00")
 // and a face ("L0000" c3) are drawn at the letter's x, each opaque in its own
 // rectangle only.
@@ -283,6 +289,7 @@ inline constexpr Picture kPictures[] = {
     {"A020001", 800, 600, table::kGdt, table::kScr, kA020001},
     {"A020002", 800, 600, table::kPng, table::kScr, kA020002},
     {"H010000", 800, 600, table::kTif, table::kScr, kH010000},
+    {"thumb/GA02_1", kThumbWidth, kThumbHeight, table::kTif, table::kScr, kThumbA02},
     {"A000100", kCharacterWidth, kCharacterHeight, table::kPng, table::kScr, kA000100},
     {"A000001", kCharacterWidth, kCharacterHeight, table::kTif, table::kScr, kA000001},
     {"A000002", kCharacterWidth, kCharacterHeight, table::kGdt, table::kScr, kA000002},

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace host::gtk {
+namespace host {
 
 // Key or button states as the program polls them (high bit = down), fed by
 // press and release events. The program reads the state once a frame, so a
@@ -53,4 +53,4 @@ private:
     bool releaseAfterRead_[N] = {};
 };
 
-}  // namespace host::gtk
+}  // namespace host
