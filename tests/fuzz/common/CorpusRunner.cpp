@@ -36,11 +36,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SEED_DIR [INPUTS...]\n", argv[0]);
         return 2;
     }
+    // Harnesses may change the working directory: the inputs are found first.
+    std::vector<std::vector<std::filesystem::path>> places;
+    for (int i = 1; i < argc; ++i) places.push_back(Inputs(std::filesystem::absolute(argv[i])));
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     size_t ran = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::vector<std::filesystem::path> inputs = Inputs(argv[i]);
-        if (i == 1 && inputs.empty()) {
+    for (size_t i = 0; i < places.size(); ++i) {
+        const std::vector<std::filesystem::path>& inputs = places[i];
+        if (i == 0 && inputs.empty()) {
             std::fprintf(stderr, "%s: no seeds in %s\n", argv[0], argv[1]);
             return 1;
         }
