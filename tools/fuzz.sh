@@ -46,9 +46,10 @@ summary() {
     [[ -n $rate ]] || rate=$(sed -nE 's/.* exec\/s: ([0-9]+).*/\1/p' <<<"$last")
     cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")
     ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
-    corpus=$(find "$out/corpus/$t" -type f 2>/dev/null | wc -l)
-    findings=$(find "$out/crashes/$t" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
-      -o -name 'oom-*' \) 2>/dev/null | wc -l)
+    corpus=0 findings=0
+    [[ -d $out/corpus/$t ]] && corpus=$(find "$out/corpus/$t" -type f | wc -l)
+    [[ -d $out/crashes/$t ]] && findings=$(find "$out/crashes/$t" -type f \( -name 'crash-*' -o -name 'leak-*' \
+      -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
     printf '%-18s %12s %8s %7s %7s %7s %9s\n' "$t" "${execs:--}" "${rate:--}" "${cov:--}" "${ft:--}" "$corpus" \
       "$findings"
   done
