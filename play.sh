@@ -10,10 +10,6 @@ if [[ ! -f "$root/build/bin/system.saf" && ! -f "$root/build/data/system.saf" ]]
   echo "Orvella: the demo game's data (build/data/system.saf) are missing; the build should have made them." >&2
   exit 2
 fi
-# Without the scenario driver the program would only show an empty window.
-if ! grep -q 's\.runScenario *=' "$root/main/Subsystems.cpp"; then
-  echo "Orvella: the demo game's data are built, but the game layer (scenario driver) is not yet;" >&2
-  echo "the window, the menu and the frame step are: see README.md, 'State of the work'." >&2
-  exit 2
-fi
+# The maker's logo, then the title screen; its "exit", F12 or the window's
+# close box ends the program.
 exec "$root/build/bin/orvella" "$@"

@@ -28,7 +28,6 @@
 #include "render16/MainScreen.h"
 #include "scene/TransformGroup.h"
 
-std::vector<std::string> FontNames;
 host::MenuDescription MainMenu;
 bool MainMenuLoaded = false;
 
@@ -47,8 +46,8 @@ void NotBuilt(const char* what) {
 }
 
 void Gray(std::initializer_list<int> ids, bool enabled) {
-    if (!MainMenuLoaded || !MainHwnd) return;
-    for (int id : ids) host::GetDisplay().EnableMenuItem(MainHwnd, id, enabled);
+    if (!MainMenuLoaded) return;
+    for (int id : ids) EnableMenuCommand(id, enabled);
 }
 
 // What start-up has brought up, so that shutdown takes down exactly that, in reverse.

@@ -6,8 +6,6 @@
 #include "main/state/DataSources.h"
 #include "platform/Window.h"
 
-// Names of the installed fonts that the settings dialog offers (CP932).
-extern std::vector<std::string> FontNames;
 // The menu bar as loaded (the debug menu removed when DebugLevel is 0).
 extern host::MenuDescription MainMenu;
 extern bool MainMenuLoaded;

@@ -13,7 +13,14 @@
 #include "render16/PixelTables16.h"
 #include "scene/MatrixStack.h"
 #include "scene/TransformGroup.h"
+#include "script/GameMenuCommands.h"
+#include "script/MessageSpeed.h"
 #include "script/PicturesByName.h"
+#include "script/ScenarioDriver.h"
+#include "script/SettingsDialogs.h"
+#include "script/SmallScreens.h"
+#include "script/SoundsByName.h"
+#include "script/SystemData.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSlot.h"
 #include "sound/SoundSystem.h"
@@ -96,6 +103,11 @@ ShellSeams DefaultShellSeams() {
     s.closeDataSources = CloseSources;
     s.startSound = StartSound;
     s.stopSound = [] { ShutdownSound(); };
+    s.applySoundSettings = [] {
+        ApplyBgmEnabled(Settings.EnableBgm);
+        ApplyVoiceEnabled(Settings.EnableVoice);
+        ApplySeEnabled(Settings.EnableSe);
+    };
     s.loadSystemSounds = [] {
         if (!IsSoundEnabled() || !SystemSource) return;
         const char* names[2] = {"SUBMIT.WAV", "CANCEL.WAV"};
@@ -106,17 +118,19 @@ ShellSeams DefaultShellSeams() {
         }
     };
     s.loadSystemPicture = [] {
+        // The old picture stays until the new one has loaded.
+        std::unique_ptr<DibSurface> picture = LoadSurfaceByName(SystemSource, "SYSTEM", 0, 0, nullptr);
         delete SystemPicture;
-        SystemPicture = LoadSurfaceByName(SystemSource, "SYSTEM", 0, 0, nullptr).release();
+        SystemPicture = picture.release();
         SetClickWaitHooks({SystemPicture, IsChannelPlaying, StopChannel});
     };
-    s.setMasterVolume = [] { SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100)); };
+    s.setMasterVolume = [] { SetMasterVolume(VolumeToAttenuation(MasterLevel(Settings.MainVolume))); };
     s.stopAllSounds = StopAllSounds;
     s.createRootObject = [] {
         if (!RootObject) RootObject = new RootWindowObject;
         WindowView& view = RootObject->View();
         host::FrameSurface* frame = host::GetDisplay().Frame(MainHwnd);
-        if (!frame || !view.Attach(frame)) ORVELLA_THROW("the window view could not be attached to the main window");
+        if (!frame || !view.Attach(frame)) ORVELLA_THROW("メインウィンドウに画面を付けられません。");
         view.SetBackgroundColor(0xFF000000);
         GetFrameHooks().repaint = [] { return RootObject && RootObject->View().RenderFrame(nullptr, 0) != 0; };
         GetFrameHooks().paintWindow = [] {
@@ -125,5 +139,12 @@ ShellSeams DefaultShellSeams() {
             RootObject->View().RenderFrame(nullptr, 1);
         };
     };
+    s.showBrandLogo = ShowBrandLogo;
+    s.menuCommand = RunGameMenuCommand;
+    s.resetSystemData = ResetSystemData;
+    s.runScenario = RunScenario;
+    s.resetVariableSnapshot = ResetVariableSnapshot;
+    // The menu's speed items and the settings file set the message commands' speeds.
+    SetMessageSpeedHandlers(GameMessageSpeedHandlers());
     return s;
 }

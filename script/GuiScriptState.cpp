@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_set>
 
 #include "draw/display/CanvasObject.h"
 #include "draw/display/LayerObject.h"
@@ -10,7 +9,6 @@
 #include "draw/display/RootWindowObject.h"
 #include "draw/surface/DibSurface.h"
 #include "foundation/Cp932.h"
-#include "foundation/DebugOutput.h"
 #include "foundation/FrameStep.h"
 #include "foundation/ScriptException.h"
 #include "foundation/Waits.h"
@@ -20,8 +18,11 @@
 #include "script/GameMessageWindow.h"
 #include "script/GameScreen.h"
 #include "script/GuiScriptStateGroup.h"
+#include "script/MessageCommands.h"
 #include "script/PicturesByName.h"
 #include "script/SceneEntry.h"
+#include "script/Selections.h"
+#include "script/SmallScreens.h"
 #include "script/SoundsByName.h"
 #include "script/Transitions.h"
 #include "textscript/ScriptError.h"
@@ -32,23 +33,6 @@ namespace {
 constexpr uint32_t kFlashPhaseMs = 100;
 constexpr uint32_t kEndingWaitMs = 3000;
 constexpr int32_t kEndingFadeStep = 5;
-
-const char* Arg(const ScriptState& node, int index) {
-    const char* text = node.ArgText(index);
-    return text ? text : "";
-}
-
-bool IsMessage(const ScriptState* node) {
-    return node && node->type == ScriptCommand::MESSAGE;
-}
-
-// A command this build has no code for yet: said once, then passed over.
-ScriptState* RunSeam(const GameCommandSeams::Command& command, const char* name, GuiScriptState& node) {
-    if (command) return command(node);
-    static std::unordered_set<std::string> told;
-    if (told.insert(name).second) DebugPrintf("%s: not built yet\n", name);
-    return node.Next();
-}
 
 void RequireCode(const char* code, int line) {
     if (std::strlen(code) != kPictureCodeLength)
@@ -64,7 +48,7 @@ void RecordPrefix(const char* code) {
 }
 
 ScriptState* Grp(GuiScriptState& node) {
-    const char* code = Arg(node, 0);
+    const char* code = ArgOrEmpty(node, 0);
     const bool black = cp932::EqualsNoCase(code, "BLACK");
     if (black || cp932::EqualsNoCase(code, "WHITE")) {
         if (Settings.DisplaySpeed != kDisplaySpeedFast && SkipState == SkipOff) {
@@ -91,7 +75,7 @@ ScriptState* Grp(GuiScriptState& node) {
 }
 
 ScriptState* Character(GuiScriptState& node) {
-    const char* code = Arg(node, 0);
+    const char* code = ArgOrEmpty(node, 0);
     RequireCode(code, node.line);
     if (node.type == ScriptCommand::CHR) {
         SetSceneEntry(SceneDisplay, SceneCharacter, code);
@@ -104,25 +88,27 @@ ScriptState* Character(GuiScriptState& node) {
     return node.Next();
 }
 
-// "00" stops the channel instead of naming a sound.
 bool IsStop(const char* name) {
-    return std::strcmp(name, "00") == 0;
+    return name == kStopSoundName;
 }
 
-ScriptState* MusicOrVoice(GuiScriptState& node) {
-    const bool music = node.type == ScriptCommand::WAV;
-    // A message beside a voice plays the voice itself, before its text.
-    if (!music && (IsMessage(node.Next()) || IsMessage(node.Prev()))) return node.Next();
-    const int channel = music ? kMusicChannel : kVoiceChannel;
-    const char* name = Arg(node, 0);
+ScriptState* Music(GuiScriptState& node) {
+    const char* name = ArgOrEmpty(node, 0);
     if (IsStop(name)) {
-        StopChannel(channel);
-        if (music) SceneBgm.kind = SceneOff;
+        StopChannel(kMusicChannel);
+        SceneBgm.kind = SceneOff;
         return node.Next();
     }
-    if (music) RequireSceneName(name, node.line);
-    PlayBgmOrVoice(channel, name, 0);
-    if (music) SetSceneEntry(SceneBgm, SceneOn, name);
+    RequireSceneName(name, node.line);
+    PlayBgmOrVoice(kMusicChannel, name, 0);
+    SetSceneEntry(SceneBgm, SceneOn, name);
+    return node.Next();
+}
+
+ScriptState* Voice(GuiScriptState& node) {
+    // A message beside a voice plays the voice itself, before its text.
+    if (!IsCommand(node.Next(), ScriptCommand::MESSAGE) && !IsCommand(node.Prev(), ScriptCommand::MESSAGE))
+        PlayVoiceNode(node);
     return node.Next();
 }
 
@@ -150,7 +136,7 @@ ScriptState* SoundEffect(GuiScriptState& node) {
             c.entry->kind = EffectOff;
             break;
         }
-        const char* name = Arg(node, 0);
+        const char* name = ArgOrEmpty(node, 0);
         RequireSceneName(name, node.line);
         const bool loop = c.action == EffectAction::Loop;
         PlaySe(c.channel, name, loop ? 1 : 0);
@@ -161,7 +147,7 @@ ScriptState* SoundEffect(GuiScriptState& node) {
 }
 
 ScriptState* Flash(GuiScriptState& node) {
-    const int32_t count = GetVariableValue(Arg(node, 0), 0);
+    const int32_t count = GetVariableValue(ArgOrEmpty(node, 0), 0);
     NodeOwner<CanvasObject> flash(new CanvasObject(kScreenWidth, kScreenHeight));
     flash->Hide();
     flash->Canvas().Fill(nullptr, kOpaqueWhite);
@@ -184,7 +170,7 @@ ScriptState* Flash(GuiScriptState& node) {
 }
 
 ScriptState* SceneFlag(GuiScriptState& node) {
-    const char* flag = Arg(node, 0);
+    const char* flag = ArgOrEmpty(node, 0);
     GuiScriptStateGroup* host = node.Host();
     if (host && !host->HasSceneFlag(flag)) host->sceneFlags.push_back(cp932::ToUpper(flag));
     return node.Next();
@@ -192,16 +178,16 @@ ScriptState* SceneFlag(GuiScriptState& node) {
 
 // END, END1, END2: a black curtain over everything, the window gone, three
 // seconds that no input shortens, then (with the show) the ending pictures,
-// and back to the title.
+// and back to the title. The curtain goes on every way out: a step back
+// plays the page again on this screen.
 [[noreturn]] void Ending(bool slideshow) {
-    auto* curtain = new CanvasObject(kScreenWidth, kScreenHeight);
+    NodeOwner<CanvasObject> curtain(new CanvasObject(kScreenWidth, kScreenHeight));
     curtain->Canvas().Fill(nullptr, kOpaqueBlack);
     DrawParams params;
     params.flags = DrawOpacity;
     params.opacity = 0;
     curtain->Sprite().SetDrawParams(&params, 1);
-    // The level owns it from here; it goes with the levels.
-    DisplayLevels[kTopLevel]->AddChild(curtain);
+    DisplayLevels[kTopLevel]->AddChild(curtain.get());
     for (int32_t opacity = 0; opacity <= kFullOpacity; opacity += kEndingFadeStep) {
         params.opacity = opacity;
         curtain->Sprite().SetDrawParams(&params, 1);
@@ -217,40 +203,57 @@ ScriptState* SceneFlag(GuiScriptState& node) {
 
 }  // namespace
 
+void PlayVoiceNode(const ScriptState& voi) {
+    const char* name = ArgOrEmpty(voi, 0);
+    if (IsStop(name))
+        StopChannel(kVoiceChannel);
+    else
+        PlayBgmOrVoice(kVoiceChannel, name, 0);
+}
+
+const char* ArgOrEmpty(const ScriptState& node, int index) {
+    const char* text = node.ArgText(index);
+    return text ? text : "";
+}
+
+bool IsCommand(const ScriptState* node, uint8_t type) {
+    return node && node->type == type;
+}
+
 GuiScriptStateGroup* GuiScriptState::Host() const {
     return static_cast<GuiScriptStateGroup*>(Group());
 }
 
 ScriptState* GuiScriptState::Execute() {
-    GameCommandSeams& seams = GetGameCommandSeams();
     switch (type) {
         case ScriptCommand::MESSAGE:
-            return RunSeam(seams.MESSAGE, "MESSAGE", *this);
+            return MessageCommand(*this);
         case ScriptCommand::GRP:
             return Grp(*this);
         case ScriptCommand::CHR:
         case ScriptCommand::CHL:
             return Character(*this);
         case ScriptCommand::WAV:
+            return Music(*this);
         case ScriptCommand::VOI:
-            return MusicOrVoice(*this);
+            return Voice(*this);
         case ScriptCommand::SEL:
-            return RunSeam(seams.SEL, "SEL", *this);
+            return SelectCommand(*this);
         case ScriptCommand::SFS:
             return SceneFlag(*this);
         case ScriptCommand::TOF:
-            return RunSeam(seams.TOF, "TOF", *this);
+            return WindowOffCommand(*this);
         case ScriptCommand::SSL:
-            return RunSeam(seams.SSL, "SSL", *this);
+            return RouteScreenCommand(*this);
         case ScriptCommand::END:
         case ScriptCommand::END2:
             Ending(true);
         case ScriptCommand::END1:
             Ending(false);
         case ScriptCommand::SED:
-            return RunSeam(seams.SED, "SED", *this);
+            return SceneEndCommand(*this);
         case ScriptCommand::PAGE:
-            return RunSeam(seams.PAGE, "PAGE", *this);
+            return PageCommand(*this);
         case ScriptCommand::FLS:
             return Flash(*this);
         case ScriptCommand::S1A:

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,13 +66,19 @@ extern int32_t PendingLoadSlot;
 void SetPendingLoadSlot(int32_t slot);
 int32_t GetPendingLoadSlot();
 
+// What a script request that ends a run asks of the start-up loop: 1 (the
+// title again) for a return to the title, PendingLoadSlot + 2 for a load;
+// nothing for a step back, which has nothing left to go back to.
+std::optional<int> ResultOfRunRequest(int kind);
+
 // The 3-character prefixes of the backgrounds GRP has shown, each once (ASCII
 // case ignored), in the order first shown; null when no scenario keeps them.
 extern std::vector<std::string>* SeenCgPrefixes;
 
-// The text of a script data entry, zero-terminated. Throws ExceptionHandle
-// "Script: file not found '%s'" when the script source does not hold it.
-ArchiveBuffer LoadScriptText(const char* name);
+// The text of a script data entry, zero-terminated, and its size with the
+// terminator when asked. Throws ExceptionHandle "Script: file not found
+// '%s'" when the script source does not hold it.
+ArchiveBuffer LoadScriptText(const char* name, uint32_t* outSize = nullptr);
 
 // Tints the message window's frame with the BaseColor (red, green, blue,
 // opacity) of the settings; nothing without a window.

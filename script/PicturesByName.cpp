@@ -56,12 +56,16 @@ std::unique_ptr<DibSurface> LoadTiff(Archive* source, const std::string& file) {
     return surface;
 }
 
-// Draws a picture of the script source over the BackSurface through its alpha.
-void DrawLayer(const std::string& name, int32_t x) {
+// Draws a picture of the script source over the target through its alpha.
+void DrawLayer(DibSurface& target, const std::string& name, int32_t x) {
     std::unique_ptr<DibSurface> layer = LoadSurfaceByName(ScriptSource, name.c_str(), 0, 1, nullptr);
     DrawParams params;
     params.flags = DrawSourceAlpha;
-    BackSurface->DrawAt(x, 0, layer.get(), nullptr, &params);
+    target.DrawAt(x, 0, layer.get(), nullptr, &params);
+}
+
+void DrawLayer(const std::string& name, int32_t x) {
+    DrawLayer(*BackSurface, name, x);
 }
 
 void RequireCode(const char* name) {
@@ -104,8 +108,9 @@ std::unique_ptr<DibSurface> LoadSurfaceArchive_Qv(Archive* source, const char* n
                    surface->CreateFromView(view);
         }
     }
-    // A picture that is there but does not decode is refused like a missing one.
-    if (!made) PictureNotFound(name);
+    // A picture that is there but does not decode is named as damaged, as
+    // the .gdt reader does: "not found" would send the player to look for it.
+    if (!made) PictureDamaged(name);
     return surface;
 }
 
@@ -130,16 +135,20 @@ int32_t CharacterX(char letter, int kind) {
     return 0;
 }
 
-void ComposeBackground(const char* name) {
+void ComposeBackgroundOnto(DibSurface& target, const char* name) {
     RequireCode(name);
     const std::string base = std::string(name, kPicturePrefixLength) + "0000";
-    DrawLayer(base, 0);
+    DrawLayer(target, base, 0);
     for (size_t k = kPicturePrefixLength; k < kPictureCodeLength; ++k) {
         if (name[k] == '0') continue;
         std::string overlay = base;
         overlay[k] = name[k];
-        DrawLayer(overlay, 0);
+        DrawLayer(target, overlay, 0);
     }
+}
+
+void ComposeBackground(const char* name) {
+    ComposeBackgroundOnto(*BackSurface, name);
 }
 
 void ComposeCharacter(const char* name, int kind) {

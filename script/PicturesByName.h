@@ -41,6 +41,8 @@ constexpr size_t kPicturePrefixLength = 3;
 // BackSurface: prefix"0000", then one overlay for each digit that is not
 // '0', in order. Throws ExceptionHandle for a code that is not 7 characters.
 void ComposeBackground(const char* name);
+// The same onto another surface (the CG gallery's full-screen view).
+void ComposeBackgroundOnto(DibSurface& target, const char* name);
 
 // A character code (a letter, then three 2-character codes) drawn onto the
 // BackSurface: "H" c1 "0000" at x 0 unless c1 is "00", then the body

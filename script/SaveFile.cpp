@@ -26,6 +26,8 @@
 namespace {
 
 constexpr const char* kThumbnailPrefix = "thumb/G";
+constexpr const char* kUnreadable = "ファイルを読めません。";
+constexpr const char* kNameTooLong = "変数名が長すぎます。";
 constexpr const char* kThumbnailSuffix = "_1";
 constexpr const char* kThumbnailExtension = ".tif";
 constexpr uint16_t kThumbnailPlanes = 1;
@@ -115,7 +117,7 @@ bool ReadCheckedSave(int n, SaveFileContents& contents, std::string* error) {
     if (path.empty()) return fail("番号が範囲外です。");
     if (!CurrentScriptHost) return fail("シナリオがありません。");
     std::string bytes;
-    if (!host::ReadFileWhole(path, bytes)) return fail("ファイルを読めません。");
+    if (!host::ReadFileWhole(path, bytes)) return fail(kUnreadable);
     if (const char* reason = ParseSaveFile(bytes.data(), bytes.size(), CurrentScriptHost, contents))
         return fail(reason);
     return true;
@@ -167,7 +169,7 @@ bool BuildSaveFile(const SaveFileHeader& header, std::string& out) {
     for (ScriptVariable* v = VariableSnapshot.First(); v; v = ScriptVariableTable::Next(v)) {
         if (v->name.empty()) continue;  // it would end the list
         if (v->name.size() > kSaveStringLimit) {
-            DebugPrintf("save: the variable name %s is too long\n", v->name.c_str());
+            DebugPrintf("セーブ: %s [%s]\n", kNameTooLong, v->name.c_str());
             return false;
         }
         bytes.append(v->name);
@@ -228,7 +230,7 @@ const char* ParseSaveFile(const void* data, size_t size, const ScriptStateGroup*
     return nullptr;
 }
 
-int WriteSaveFile(const char* path, const char* comment) {
+int WriteSaveFile(const char* path, const char* comment, std::string* error) {
     if (!path) return 0;
     auto header = std::make_unique<SaveFileHeader>();
     std::memset(header.get(), 0, sizeof *header);
@@ -237,16 +239,20 @@ int WriteSaveFile(const char* path, const char* comment) {
     header->page = CurrentPage;
     MakeSaveThumbnail(header->thumbnail);
     std::string bytes;
-    if (!BuildSaveFile(*header, bytes)) return 0;
-    std::string error;
-    if (host::WriteFileWhole(path, bytes.data(), bytes.size(), &error)) return 1;
-    DebugPrintf("save: %s\n", error.c_str());
+    std::string reason;
+    if (!BuildSaveFile(*header, bytes)) {
+        reason = std::string(path) + ": " + kNameTooLong;
+    } else if (host::WriteFileWhole(path, bytes.data(), bytes.size(), &reason)) {
+        return 1;
+    }
+    DebugPrintf("セーブ: %s\n", reason.c_str());
+    if (error) *error = reason;
     return 0;
 }
 
-int SaveToSlot(int n, const char* comment) {
+int SaveToSlot(int n, const char* comment, std::string* error) {
     const std::string path = SaveFilePath(n);
-    return path.empty() ? 0 : WriteSaveFile(path.c_str(), comment);
+    return path.empty() ? 0 : WriteSaveFile(path.c_str(), comment, error);
 }
 
 int QuickSave() {
@@ -254,19 +260,19 @@ int QuickSave() {
     std::string error;
     const std::string oldest = SaveFilePath(kLastQuickSave);
     if (FileExists(oldest.c_str()) && !host::RemoveFile(oldest, &error)) {
-        DebugPrintf("quick save: %s\n", error.c_str());
+        DebugPrintf("クイックセーブ: %s\n", error.c_str());
         return 0;
     }
     for (int m = kLastQuickSave - 1; m >= kFirstQuickSave; --m) {
         const std::string from = SaveFilePath(m);
         if (!FileExists(from.c_str())) continue;
         if (!host::RenameNoReplace(from, SaveFilePath(m + 1), &error)) {
-            DebugPrintf("quick save: %s\n", error.c_str());
+            DebugPrintf("クイックセーブ: %s\n", error.c_str());
             return 0;
         }
     }
     if (!host::RenameNoReplace(kQuickSavePath, SaveFilePath(kFirstQuickSave), &error)) {
-        DebugPrintf("quick save: %s\n", error.c_str());
+        DebugPrintf("クイックセーブ: %s\n", error.c_str());
         return 0;
     }
     return 1;
@@ -313,22 +319,27 @@ int ReadSaveThumbnail(int n, uint8_t (&buffer)[kSaveThumbnailSize]) {
     return read ? 1 : 0;
 }
 
-int RewriteSaveComment(int n, const char* comment) {
+int RewriteSaveComment(int n, const char* comment, std::string* error) {
     const std::string path = SaveFilePath(n);
     std::string bytes;
-    if (path.empty() || !host::ReadFileWhole(path, bytes) || bytes.size() < kSaveSlotHeaderSize) return 0;
+    if (path.empty()) return 0;
+    if (!host::ReadFileWhole(path, bytes) || bytes.size() < kSaveSlotHeaderSize) {
+        if (error) *error = path + ": " + kUnreadable;
+        return 0;
+    }
     char field[kSaveCommentSize] = {};
     cp932::CopyBounded(field, sizeof field, comment ? comment : "");
     bytes.replace(kSaveCommentOffset, kSaveCommentSize, field, kSaveCommentSize);
-    std::string error;
-    if (host::WriteFileWhole(path, bytes.data(), bytes.size(), &error)) return 1;
-    DebugPrintf("save: %s\n", error.c_str());
+    std::string reason;
+    if (host::WriteFileWhole(path, bytes.data(), bytes.size(), &reason)) return 1;
+    DebugPrintf("セーブ: %s\n", reason.c_str());
+    if (error) *error = reason;
     return 0;
 }
 
-int DeleteSaveSlot(int n) {
+int DeleteSaveSlot(int n, std::string* error) {
     const std::string path = SaveFilePath(n);
-    return !path.empty() && host::RemoveFile(path) ? 1 : 0;
+    return !path.empty() && host::RemoveFile(path, error) ? 1 : 0;
 }
 
 int SaveSlotExists(int n) {

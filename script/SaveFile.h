@@ -103,10 +103,10 @@ const char* ParseSaveFile(const void* data, size_t size, const ScriptStateGroup*
 // Writes a save file of the live state, replacing any file at path whole.
 // The comment is cut at 35 bytes on a character boundary. 1 written; 0, with
 // the old file as it was, when it cannot be written or a variable's name is
-// too long.
-int WriteSaveFile(const char* path, const char* comment);
+// too long. The reason of a failure goes to error when given.
+int WriteSaveFile(const char* path, const char* comment, std::string* error = nullptr);
 // WriteSaveFile into file number n.
-int SaveToSlot(int n, const char* comment);
+int SaveToSlot(int n, const char* comment, std::string* error = nullptr);
 
 // Writes "save/quick.dat" and moves it to the front of the ring: save99 is
 // removed, 98..91 move one number up (missing ones are passed over) and
@@ -137,9 +137,10 @@ int ReadSaveHeader(int n, uint8_t (&buffer)[kSaveSlotHeaderSize]);
 int ReadSaveThumbnail(int n, uint8_t (&buffer)[kSaveThumbnailSize]);
 // Replaces the comment of file number n, keeping every other byte; the file
 // is replaced whole. 0 when it cannot be read, is too short for the slot
-// header, or cannot be replaced.
-int RewriteSaveComment(int n, const char* comment);
-// Removes file number n; 0 when it cannot be removed.
-int DeleteSaveSlot(int n);
+// header, or cannot be replaced; the reason then goes to error when given.
+int RewriteSaveComment(int n, const char* comment, std::string* error = nullptr);
+// Removes file number n; 0 (with the reason in error when given) when it
+// cannot be removed.
+int DeleteSaveSlot(int n, std::string* error = nullptr);
 // 1 when file number n exists.
 int SaveSlotExists(int n);

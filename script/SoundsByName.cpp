@@ -9,14 +9,22 @@
 
 std::array<std::string, kChannelCount> PlayingSoundNames;
 
+int32_t MasterLevel(int volume) {
+    return volume * 255 / 100;
+}
+
+int32_t ChannelLevel(int channel, int volume) {
+    const int32_t level = volume * 255 / 100;
+    return channel == kVoiceChannel ? level : level / 10;
+}
+
 namespace {
 
 // The right button and both Shift keys keep a voice from starting.
 constexpr uint32_t kVoiceHoldBits = InputBit::MouseRight | InputBit::LeftShift | InputBit::RightShift;
 
-// Settings volumes are 0-100; music and effects play at a tenth of theirs.
-int32_t Level(uint8_t enabled, uint8_t volume, int32_t divisor) {
-    return enabled ? (volume * 255 / 100) / divisor : 0;
+int32_t Level(int channel, uint8_t enabled, uint8_t volume) {
+    return enabled ? ChannelLevel(channel, volume) : 0;
 }
 
 std::string Safe(const char* name) {
@@ -40,8 +48,8 @@ void PlayBgmOrVoice(int channel, const char* name, int force) {
     }
     if (GetChannelState(channel) == 1 && cp932::EqualsNoCase(PlayingSoundNames[channel], sound)) return;
     StopChannel(channel);
-    const int32_t level = channel == kVoiceChannel ? Level(Settings.EnableVoice, Settings.VoiceVolume, 1)
-                                                   : Level(Settings.EnableBgm, Settings.BgmVolume, 10);
+    const int32_t level = channel == kVoiceChannel ? Level(channel, Settings.EnableVoice, Settings.VoiceVolume)
+                                                   : Level(channel, Settings.EnableBgm, Settings.BgmVolume);
     PlayingSoundNames[channel] = sound;
     const bool music = channel == kMusicChannel;
     const std::string path = (music ? "bgm/" : "voice/") + sound;
@@ -54,7 +62,7 @@ void PlayMusic(int channel, const char* name, int force) {
 
 void PlaySe(int channel, const char* name, int loop) {
     StopChannel(channel);
-    const int32_t level = Level(Settings.EnableSe, Settings.SeVolume, 10);
+    const int32_t level = Level(channel, Settings.EnableSe, Settings.SeVolume);
     const std::string path = "se/" + Safe(name);
     PlayOggStream(SoundSource, path.c_str(), channel, loop, kRecordedRate, LevelToAttenuation(level), 0);
 }

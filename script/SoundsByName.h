@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "sound/SoundChannel.h"
 
@@ -13,8 +14,17 @@ constexpr int kEffectChannel1 = 1;
 constexpr int kEffectChannel2 = 2;
 constexpr int kVoiceChannel = 3;
 
+// The name the sound commands take for "stop the channel" instead of a sound.
+constexpr std::string_view kStopSoundName = "00";
+
 // The rate factor of a sound played at its own rate.
 constexpr uint32_t kRecordedRate = 4096;
+
+// Levels 0-255 (for LevelToAttenuation) of the settings' volumes 0-100: the
+// whole output at its volume; music and effects at a tenth of theirs, the
+// voice at its own.
+int32_t MasterLevel(int volume);
+int32_t ChannelLevel(int channel, int volume);
 
 // The name PlayBgmOrVoice last started on each channel, whole. Only
 // PlayBgmOrVoice compares it; the music gallery empties channel 0's.

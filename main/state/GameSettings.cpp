@@ -1,6 +1,7 @@
 #include "main/state/GameSettings.h"
 
 GameSettings Settings;
+std::vector<std::string> FontNames;
 
 int32_t SkipFrame = 1;
 int32_t RefreshRate = 0;

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The settings record shared by the settings file, the dialogs and the game
 // layer, with the further settings values and the command-line state. The
@@ -21,6 +23,10 @@ struct GameSettings {
 };
 
 extern GameSettings Settings;
+
+// Names of the installed fonts that the settings dialog offers (CP932),
+// listed when the game starts.
+extern std::vector<std::string> FontNames;
 
 extern int32_t SkipFrame;  // 1, 2, 4, 8, 16: repaint every n-th frame; 0 automatic
 extern int32_t RefreshRate;

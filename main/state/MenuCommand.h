@@ -44,3 +44,7 @@ enum MenuCommand : int {
     CommandHeroName = 40029,
     CommandManual = 40030,
 };
+
+// Enables or grays an item of the main window's menu; nothing while there is
+// no main window.
+void EnableMenuCommand(int id, bool enabled);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,24 @@ TEST_F(DemoDataTest, TheScenarioCompilesAndNamesOnlyDataThatExists) {
         const auto* d = static_cast<BranchDefault*>(item);
         EXPECT_NE(scenario.FindLabel(d->label.c_str()), nullptr) << "iv.txt names the label " << d->label;
     }
+    // The route screen's keys 1 to 6 each have a rule, and every rule a label.
+    std::set<int32_t> keys;
+    for (ListItem* item = scenario.branchRules.head; item; item = item->next) {
+        const auto* r = static_cast<BranchRule*>(item);
+        keys.insert(r->key);
+        EXPECT_NE(scenario.FindLabel(r->label.c_str()), nullptr) << "iv.txt names the label " << r->label;
+    }
+    EXPECT_EQ(keys, (std::set<int32_t>{1, 2, 3, 4, 5, 6}));
+    // The first scene of the replay gallery is there, flagged when it is played.
+    ScriptState* replay = scenario.FindLabel("AJ01");
+    ASSERT_NE(replay, nullptr);
+    bool flagged = false, ended = false;
+    for (ScriptState* node = replay->Next(); node && !ended; node = node->Next()) {
+        flagged = flagged || (node->type == ScriptCommand::SFS && std::string(node->ArgText(0)) == "AJ01");
+        ended = node->type == ScriptCommand::SED;
+    }
+    EXPECT_TRUE(flagged);
+    EXPECT_TRUE(ended) << "the scene ends for a replay";
 
     std::vector<std::string> pictures, sounds;
     bool ends = false;

@@ -106,12 +106,12 @@ TEST_F(CommandTest, EachCommandKeepsTheSceneEntriesBitsAndSounds) {
         const std::string what(reinterpret_cast<const char*>(c.script));
         for (SceneEntry* e : {&SceneDisplay, &SceneChl, &SceneBgm, &SceneSe1, &SceneSe2}) *e = SceneEntry{};
         *SeenCgPrefixes = {};
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         host->sceneFlags = {"opening"};
         Compile(c.script);
         heard.clear();
         Seen seen;
-        GetGameCommandSeams().MESSAGE = [&](GuiScriptState& node) {
+        probes[ScriptCommand::MESSAGE] = [&](GuiScriptState& node) {
             seen = Seen(Entry(SceneDisplay), Entry(SceneChl), Entry(SceneBgm), Entry(SceneSe1), Entry(SceneSe2),
                         TransitionBits, SoundLines(), *SeenCgPrefixes, host->sceneFlags);
             return node.Next();
@@ -139,8 +139,9 @@ TEST_F(CommandTest, APrefixSeenInAnyCaseIsNotAddedAgain) {
 }
 
 TEST_F(CommandTest, AVoiceBesideAMessageIsLeftToTheMessage) {
+    probes[ScriptCommand::MESSAGE] = PassOver;
     for (const char8_t* script : {u8"@V001\nあ\n", u8"あ\n@V001\n", u8".VOI V001\nあ\n.VOI V001\n"}) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Compile(script);
         heard.clear();
         EXPECT_EQ(Run(), 0);
@@ -169,7 +170,7 @@ TEST_F(CommandTest, BadCodesAndLongNamesAreScriptErrorsAtTheirLine) {
     };
     Settings.DisplaySpeed = 1;
     for (const Case& c : cases) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         host->Compile(c.script, "test.txt");
         debug.lines.clear();
         if (c.error.empty()) {
@@ -195,16 +196,10 @@ TEST_F(CommandTest, TypesTheGameDoesNotHandleGoToTheEngine) {
     EXPECT_EQ(dof->Execute(), dof->Next());
 }
 
-TEST_F(CommandTest, CommandsNotBuiltYetAreSaidOnceAndPassedOver) {
-    Compile(u8".SEL L1 はい\n.SEL L2 いいえ\n.TOF\n.SSL 1\n.SED\n.TOF\n.WAV THEME\n");
+TEST_F(CommandTest, NoCommandIsPassedOverAsNotBuilt) {
+    Compile(u8".TOF\n.SED\n.TOF\n.WAV THEME\n");
     EXPECT_EQ(Run(), 0);
-    const std::string all = debug.All();
-    for (const char* name : {"SEL", "TOF", "SSL", "SED"}) {
-        const std::string line = std::string(name) + ": not built yet\n";
-        const size_t at = all.find(line);
-        EXPECT_NE(at, std::string::npos) << name;
-        EXPECT_EQ(all.find(line, at + 1), std::string::npos) << name << " said once";
-    }
+    EXPECT_EQ(debug.All().find("not built"), std::string::npos) << debug.All();
     EXPECT_EQ(SceneBgm.kind, SceneOn) << "the run went on to the end";
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <utility>
 
 #include "draw/display/RootWindowObject.h"
 #include "draw/surface/DibSurface.h"
@@ -101,6 +102,27 @@ std::string BmpOf(const FlatPicture& picture) {
     return s + dib;
 }
 
+namespace {
+
+class ProbeState : public GuiScriptState {
+public:
+    ScriptState* Execute() override {
+        const CommandProbes& probes = static_cast<ProbeHost*>(Group())->probes();
+        auto probe = probes.find(type);
+        return probe != probes.end() ? probe->second(*this) : GuiScriptState::Execute();
+    }
+};
+
+}  // namespace
+
+ScriptState* ProbeHost::NewState() {
+    return MakeState<ProbeState>();
+}
+
+ScriptState* GameTest::PassOver(GuiScriptState& node) {
+    return node.Next();
+}
+
 void GameTest::SetUp() {
     boxGuard_ = std::make_unique<host::ScopedMessageBoxHost>(&boxes);
     debugGuard_ = std::make_unique<host::ScopedDebugSink>(&debug);
@@ -123,6 +145,7 @@ void GameTest::SetUp() {
     for (std::string& name : PlayingSoundNames) name.clear();
     SkipState = AutoMode = MessageShown = TransitionBits = 0;
     PendingLoadSlot = 0;
+    PendingScriptRequest = RequestNone;
     SeenCgPrefixes = new std::vector<std::string>;
     GetGameCommandSeams() = GameCommandSeams{};
 
@@ -143,7 +166,7 @@ void GameTest::SetUp() {
     SetSoundObserver([this](const SoundEvent& e) { heard.push_back({frames, e}); });
 
     DataRoot = dir.path() + "/";
-    host = std::make_unique<GuiScriptStateGroup>();
+    host = MakeHost();
 }
 
 void GameTest::TearDown() {
@@ -177,6 +200,17 @@ void GameTest::Step() {
     ++frames;
     auto request = requests.find(frames);
     if (request != requests.end()) throw ScriptException{request->second};
+    // A request of the game layer, as the shell's frame step takes it.
+    if (const int pending = std::exchange(PendingScriptRequest, RequestNone)) {
+        switch (pending) {
+            case RequestTitle:
+                throw ScriptException{ReturnToTitle};
+            case RequestLoad:
+                throw ScriptException{LoadPendingSlot};
+            default:
+                throw ScriptException{StepBack};
+        }
+    }
     auto words = input.find(frames);
     InputState = words != input.end() ? words->second : InputStateWords{};
     clock.Advance(16);
@@ -245,6 +279,10 @@ int GameTest::RootChildren() const {
     int n = 0;
     for (SceneNode* c = RootObject->FirstChild(); c; c = c->NextSibling()) ++n;
     return n;
+}
+
+int32_t GameTest::MasterAttenuation() const {
+    return device_->Mixer().MasterVolume();
 }
 
 std::vector<std::string> GameTest::SoundLines() const {

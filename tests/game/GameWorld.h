@@ -23,6 +23,7 @@
 #include "host/headless/HeadlessClock.h"
 #include "host/headless/HeadlessFrameSurface.h"
 #include "host/headless/ScriptedMessageBox.h"
+#include "script/GuiScriptState.h"
 #include "script/GuiScriptStateGroup.h"
 #include "sound/SoundObserver.h"
 #include "support/TestText.h"
@@ -66,12 +67,31 @@ struct HeardSound {
 constexpr uint32_t kButtonColor = 0xFF3070B0;
 constexpr uint32_t kFrameAreaColor = 0xFFFFFFFF;
 
+// Stand-ins for commands, by command type: the test looks at the world when
+// the script reaches one, and returns the node to run next.
+using CommandProbe = std::function<ScriptState*(GuiScriptState& node)>;
+using CommandProbes = std::map<uint8_t, CommandProbe>;
+
+// A script host whose nodes run the probe of their type where there is one,
+// and the game's own command otherwise.
+class ProbeHost : public GuiScriptStateGroup {
+public:
+    explicit ProbeHost(const CommandProbes& probes) : probes_(probes) {}
+    ScriptState* NewState() override;
+
+    const CommandProbes& probes() const { return probes_; }
+
+private:
+    const CommandProbes& probes_;
+};
+
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The frame step the world installs.
+    // The frame step the world installs: it throws the request of `requests`
+    // for its frame, and a PendingScriptRequest as the shell's does.
     void Step();
 
     // Data sources. Each replaces the one before; the world closes them.
@@ -80,6 +100,11 @@ protected:
     // A directory source of loose files under the temporary directory's `dir`.
     Archive* OpenDirectory(const std::string& dir, const DataFiles& files);
     void UseSoundDirectory(const std::string& dir, const DataFiles& files);
+
+    // A new host for the world, whose nodes run the probes.
+    std::unique_ptr<GuiScriptStateGroup> MakeHost() { return std::make_unique<ProbeHost>(probes); }
+    // A probe that only passes the node over.
+    static ScriptState* PassOver(GuiScriptState& node);
 
     // Compiles a script (UTF-8, LF line ends) into the world's host.
     void Compile(std::u8string_view utf8);
@@ -94,6 +119,8 @@ protected:
     // The sounds started and stopped so far, as "start 0 bgm/A.ogg loop -1000"
     // and "stop 3" lines (volume changes as "volume 1 -2000").
     std::vector<std::string> SoundLines() const;
+    // The attenuation of the whole output.
+    int32_t MasterAttenuation() const;
 
     testing_support::TempDir dir;
     host::HeadlessClock clock{10000};
@@ -109,6 +136,7 @@ protected:
     // Called at the end of every frame step with its number.
     std::function<void(int frame)> onFrame;
     std::vector<HeardSound> heard;
+    CommandProbes probes;
     std::unique_ptr<GuiScriptStateGroup> host;
 
 private:

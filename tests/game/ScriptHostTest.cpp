@@ -77,7 +77,7 @@ protected:
     }
     // The MESSAGE of a script runs `look` while the run's screen stands.
     void AtMessage(std::function<void()> look) {
-        GetGameCommandSeams().MESSAGE = [look](GuiScriptState& node) {
+        probes[ScriptCommand::MESSAGE] = [look](GuiScriptState& node) {
             look();
             return node.Next();
         };
@@ -226,7 +226,7 @@ TEST_F(ScriptHostTest, EveryWayOutTearsTheScreenDownAndStopsTheSound) {
         onFrame = nullptr;
         heard.clear();
         c.arrange();
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Compile(c.script);
         const std::string message = RunFailure();
         EXPECT_NE(message.find(c.error), std::string::npos) << c.what << ": " << message;
@@ -259,7 +259,7 @@ TEST_F(ScriptHostTest, RequestsBecomeTheResultAlsoInTheFrameAfterTheTeardown) {
         {"a relayout after the teardown is dropped", "\n", 1, Relayout, 0},
     };
     for (const Case& c : cases) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Compile(reinterpret_cast<const char8_t*>(c.script));
         SetPendingLoadSlot(4);
         frames = 0;

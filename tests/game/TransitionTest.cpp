@@ -72,7 +72,7 @@ protected:
     // Runs the script; at each message `look` runs.
     int RunWith(std::u8string_view script, std::function<void()> look) {
         Compile(script);
-        GetGameCommandSeams().MESSAGE = [look](GuiScriptState& node) {
+        probes[ScriptCommand::MESSAGE] = [look](GuiScriptState& node) {
             look();
             return node.Next();
         };
@@ -110,7 +110,7 @@ TEST_F(TransitionTest, APictureDissolvesInSeventeenFramesAndAfterAFillInHundredT
         {"a picture after a flash", u8".GRP ABC0000\nあ\n.FLS 1\n.GRP ABC0000\nあ\n", Rising(2)},
     };
     for (const Case& c : cases) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Values last;
         int framesAfter = 0;
         int32_t bitsAfter = -1;
@@ -135,7 +135,7 @@ TEST_F(TransitionTest, APictureDissolvesInSeventeenFramesAndAfterAFillInHundredT
 
 TEST_F(TransitionTest, FastGraphicsAndSkipModeShowThePictureAtOnce) {
     for (int mode = 0; mode < 3; ++mode) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Settings.DisplaySpeed = mode == 0 ? 1 : 0;
         int transitionFrames = -1;
         RunWith(u8".GRP ABC0000\nあ\n", [&] {
@@ -219,14 +219,14 @@ TEST_F(TransitionTest, GrpBlackAndWhiteInAnyCaseAtOnceWhenFastOrSkipping) {
         {"wHITE", 0, 0, 130, kWhite}, {"White", 1, 0, 1, kWhite}, {"white", 0, 2, 1, kWhite},
     };
     for (const Case& c : cases) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Compile(u8".GRP ABC0000\nあ\n.GRP XXXXX\nあ\n");
         ScriptState* grp = host->First()->Next()->Next();
         ASSERT_EQ(grp->type, ScriptCommand::GRP);
         std::memcpy(grp->args->exp->text, c.code, 5);  // the lexer upper-cases what it reads
         Settings.DisplaySpeed = c.speed;
         int messages = 0, start = 0, used = 0;
-        GetGameCommandSeams().MESSAGE = [&](GuiScriptState& node) {
+        probes[ScriptCommand::MESSAGE] = [&](GuiScriptState& node) {
             if (++messages == 1) {
                 SceneChl.kind = 1;
                 ApplyTransition();
@@ -285,7 +285,7 @@ TEST_F(TransitionTest, AFlashCountMayBeAVariableAndZeroFlashesNothing) {
         {u8"あ\n.FLS NOSUCH\nあ\n", 1},
     };
     for (const Case& c : cases) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         int start = 0, used = 0, messages = 0;
         RunWith(c.script, [&] {
             if (++messages == 1)
@@ -303,26 +303,42 @@ TEST_F(TransitionTest, EndingsFadeToBlackWaitThreeSecondsThatNoClickCutsAndGoToT
         const char8_t* script;
         bool show;
     };
+    DataFiles files{{"ABC0000.png", PngOf(Solid(kRed, 800, 600))}};
+    for (int k = 1; k <= 8; ++k) files["ed0" + std::to_string(k) + ".png"] = PngOf(Solid(kWhite, 8, 8));
+    UseScriptArchive(files);
     const Case cases[] = {{u8".GRP ABC0000\nあ\n.END1\n.GRP NOTREACHED\n", false},
                           {u8".GRP ABC0000\nあ\n.END\n", true},
                           {u8".GRP ABC0000\nあ\n.END2 1\n", true}};
     for (const Case& c : cases) {
-        host = std::make_unique<GuiScriptStateGroup>();
+        host = MakeHost();
         Values curtain;
         int fadeEnd = 0, windowHidden = 0, showAt = 0, start = 0;
         uint32_t showTime = 0, startTime = 0;
         int shows = 0;
-        GetGameCommandSeams().RunEndingSlideshow = [&] {
-            ++shows;
-            showAt = frames;
-            showTime = clock.Milliseconds();
+        bool inShow = false;
+        // The show's first picture stands on top of RootObject, above the run's screen.
+        auto showing = [] {
+            SceneNode* last = RootObject->LastChild();
+            return last && last != OverlayLayer && dynamic_cast<PictureObject*>(last) != nullptr;
         };
         const int result = RunWith(c.script, [&] {
             GameWindow->Show();
             MessageShown = 1;
             start = frames;
             startTime = clock.Milliseconds();
-            onFrame = [&](int f) {
+            onFrame = [&, showing](int f) {
+                if (showing()) {
+                    if (!inShow) {
+                        ++shows;
+                        showAt = f;
+                        // The show began in the frame before, whose step has just advanced the clock.
+                        showTime = clock.Milliseconds() - 16;
+                    }
+                    inShow = true;
+                    input.erase(input.upper_bound(f), input.end());
+                    return;
+                }
+                inShow = false;
                 for (int i = 1; i < 400; ++i) input[f + i].Pressed = input[f + i].Held = InputBit::MouseLeft;
                 SceneNode* top = DisplayLevels[kTopLevel] ? DisplayLevels[kTopLevel]->LastChild() : nullptr;
                 auto* canvas = top ? dynamic_cast<CanvasObject*>(top) : nullptr;
@@ -348,6 +364,7 @@ TEST_F(TransitionTest, EndingsFadeToBlackWaitThreeSecondsThatNoClickCutsAndGoToT
         EXPECT_EQ(windowHidden, start + 53);
         if (c.show) {
             EXPECT_EQ(shows, 1);
+            EXPECT_GT(showAt, windowHidden);
             EXPECT_GE(showTime - startTime, 53u * 16 + 3000) << "after the whole wait";
             EXPECT_LT(showTime - startTime, 53u * 16 + 3000 + 16);
         } else {
@@ -358,9 +375,36 @@ TEST_F(TransitionTest, EndingsFadeToBlackWaitThreeSecondsThatNoClickCutsAndGoToT
     }
 }
 
-TEST_F(TransitionTest, AnEndingWithoutItsShowSaysSoAndStillGoesToTheTitle) {
-    EXPECT_EQ(RunWith(u8"あ\n.END\n", [] {}), 1);
-    EXPECT_NE(debug.All().find("RunEndingSlideshow: not built yet\n"), std::string::npos);
+TEST_F(TransitionTest, AStepBackCuttingAFadeOrAnEndingShortLeavesTheScreenAsItsPageFoundIt) {
+    struct Case {
+        const char8_t* script;
+        int frame;  // of the request, counted from the message before the command
+        int result;
+    };
+    const Case cases[] = {
+        {u8"あ\n\nい\n.GRP BLACK\nう\n", 60, 0},
+        {u8"あ\n\nい\n.END1\n", 30, 1},
+        {u8"あ\n\nい\n.END1\n", 52 + 10, 1},  // during the three seconds
+    };
+    for (const Case& c : cases) {
+        host = MakeHost();
+        const std::string what = reinterpret_cast<const char*>(c.script);
+        int messages = 0;
+        bool checked = false;
+        const int result = RunWith(c.script, [&] {
+            ++messages;
+            if (messages == 2) requests[frames + c.frame] = StepBack;
+            if (messages != 3) return;
+            // The page is played again from its start, on the same screen.
+            checked = true;
+            EXPECT_EQ(BaseSprite->Sprite().Params().flags, 0u) << what << ": the screen is not left dimmed";
+            EXPECT_EQ(DisplayLevels[kTopLevel]->FirstChild(), GameWindow) << what;
+            EXPECT_EQ(GameWindow->NextSibling(), nullptr) << what << ": no curtain is left over the window";
+        });
+        EXPECT_TRUE(checked) << what;
+        EXPECT_EQ(result, c.result) << what;
+        requests.clear();
+    }
 }
 
 }  // namespace

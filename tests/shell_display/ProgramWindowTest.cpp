@@ -1,41 +1,26 @@
 // The real program with the GTK backend under the test display: its window,
 // F12, and the close box, driven through xdotool.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <thread>
 
+#include "ProgramRun.h"
 #include "XClose.h"
+#include "XSelection.h"
 #include "foundation/LittleEndian.h"
 #include "support/TestText.h"
 #include "tools/fixtures/PictureFixtures.h"
 #include "tools/saf/SafWriter.h"
 
 using testing_support::ReadFile;
-using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 // A short PCM wave (16-bit stereo, 44100 Hz) for the two interface sounds.
 std::string TinyWave() {
@@ -56,28 +41,20 @@ std::string TinyWave() {
     return w;
 }
 
-void Copy(const std::string& from, const std::string& to, mode_t mode) {
-    WriteFile(to, ReadFile(from));
-    chmod(to.c_str(), mode);
-}
-
-// A program directory of its own (the program, its resources) beside a small
-// data directory, so that parallel runs and the build tree are not disturbed.
-class ProgramWindowTest : public ::testing::Test {
+// A small data directory: one message and its page break.
+class ProgramWindowTest : public ProgramRunTest {
 protected:
     void SetUp() override {
-        // A display server of its own: keys sent here reach no other test's window.
-        ASSERT_TRUE(StartServer()) << "Xvfb did not start";
-        connection = std::make_unique<DisplayConnection>();
-        ASSERT_TRUE(connection->ok()) << "the display cannot be opened";
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        std::string bin = std::string(cwd) + "/../../bin/";
-        for (const char* d : {"bin", "bin/resources", "data", "data/script", "data/script/data", "data/script/sound"})
+        ProgramRunTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* d : {"data/script", "data/script/data", "data/script/data/title", "data/script/sound"})
             ASSERT_EQ(mkdir(dir.File(d).c_str(), 0755), 0);
-        Copy(bin + "orvella", dir.File("bin/orvella"), 0755);
-        Copy(bin + "resources/menu.txt", dir.File("bin/resources/menu.txt"), 0644);
-        WriteFile(dir.File("data/script/data/_start.txt"), "\r\n");
+        CopyFromBin("resources/menu.txt");
+        // One message and its page break: the program waits there for the reader.
+        WriteFile(dir.File("data/script/data/_start.txt"), "お待ちください。\r\n\r\n");
+        std::string branchTable;  // its 20 default lines, empty
+        for (int line = 0; line < 20; ++line) branchTable += "\r\n";
+        WriteFile(dir.File("data/script/data/iv.txt"), branchTable);
         saf::SafWriter system;
         system.AddFile("readme.txt", "system data");
         system.AddFile("SUBMIT.WAV", TinyWave());
@@ -87,83 +64,15 @@ protected:
         picture.rows = {{0xFF, 0xFF, 0xFF, 0xFF}};
         system.AddFile("SYSTEM.png", fixtures::MakePng(picture));
         system.WriteFile(dir.File("data/system.saf"));
+        // The maker's logo that start-up shows first, and the title screen's picture.
+        WriteFile(dir.File("data/script/data/brand.png"), fixtures::MakePng(picture));
+        fixtures::PngPicture title;
+        title.width = 800;
+        title.height = 1192;
+        title.colorType = 6;
+        title.rows.assign(title.height, std::vector<uint8_t>(4 * title.width, 0xFF));
+        WriteFile(dir.File("data/script/data/title/title.png"), fixtures::MakePng(title));
     }
-    void TearDown() override {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        connection.reset();
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
-
-    bool StartServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        server = fork();
-        if (server < 0) return false;
-        if (server == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        unsetenv("XAUTHORITY");
-        return true;
-    }
-
-    void Start() {
-        pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            std::string log = dir.File("run.log");
-            freopen(log.c_str(), "w", stderr);
-            std::string program = dir.File("bin/orvella");
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-
-    // The visible window with this title (an extended regular expression), or "".
-    std::string FindWindow(const std::string& title) {
-        for (int i = 0; i < 100; ++i) {
-            std::string out = Shell("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null | head -1");
-            while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-            if (!out.empty()) return out;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return "";
-    }
-
-    // The exit code, or -1 when the program did not end in time.
-    int WaitExit() {
-        for (int i = 0; i < 200; ++i) {
-            int status = 0;
-            pid_t r = waitpid(pid, &status, WNOHANG);
-            if (r == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return -1;
-    }
-
-    bool Running() { return waitpid(pid, nullptr, WNOHANG) == 0; }
-
     void CheckWindow(const std::string& w) {
         std::string geometry = Shell("xdotool getwindowgeometry " + w);
         int width = 0, height = 0;
@@ -185,13 +94,6 @@ protected:
 
     void SendClose(const std::string& w) { ASSERT_TRUE(SendWindowClose(std::stoul(w))); }
 
-    void WaitGone(const char8_t* title) {
-        std::string command = std::string("xdotool search --onlyvisible --name '") +
-                              reinterpret_cast<const char*>(title) + "' 2>/dev/null | head -1";
-        for (int i = 0; i < 100 && !Shell(command).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-
     // Answers the close box with Yes (Alt+Y) or No (Alt+N).
     void Answer(bool yes, const char8_t* caption = u8"^終了$") {
         std::string box = FindWindow(reinterpret_cast<const char*>(caption));
@@ -200,11 +102,6 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         Shell(yes ? "xdotool key alt+y" : "xdotool key alt+n");
     }
-
-    std::unique_ptr<DisplayConnection> connection;
-    TempDir dir;
-    pid_t pid = -1;
-    pid_t server = -1;
 };
 
 }  // namespace
@@ -223,13 +120,13 @@ TEST_F(ProgramWindowTest, F12EndsTheProgramWithCodeZero) {
         std::remove(dir.File("bin/orvella.ini").c_str());
         Start();
         std::string w = FindWindow("^Orvella$");
-        ASSERT_FALSE(w.empty()) << ReadFile(dir.File("run.log"));
+        ASSERT_FALSE(w.empty()) << RunLog();
         CheckWindow(w);
         Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         Shell(c.keys);
         const int code = WaitExit();
-        EXPECT_EQ(code, 0) << ReadFile(dir.File("run.log"));
+        EXPECT_EQ(code, 0) << RunLog();
         if (code < 0) {
             // Still running: the next case needs the display to itself.
             kill(pid, SIGKILL);
@@ -244,7 +141,7 @@ TEST_F(ProgramWindowTest, F12EndsTheProgramWithCodeZero) {
 TEST_F(ProgramWindowTest, ConfirmedCloseEndsTheProgramWithCodeZero) {
     Start();
     std::string w = FindWindow("^Orvella$");
-    ASSERT_FALSE(w.empty()) << ReadFile(dir.File("run.log"));
+    ASSERT_FALSE(w.empty()) << RunLog();
     CheckWindow(w);
     // The accelerator Ctrl+Z asks before stepping back; No leaves everything.
     Shell("xdotool windowfocus --sync " + w + " 2>/dev/null");
@@ -252,14 +149,41 @@ TEST_F(ProgramWindowTest, ConfirmedCloseEndsTheProgramWithCodeZero) {
     Shell("xdotool key ctrl+z");
     Answer(false, u8"^確認$");
     // While a box is up its owner takes no close request, as a disabled window would not.
-    WaitGone(u8"^確認$");
+    WaitGone(reinterpret_cast<const char*>(u8"^確認$"));
     SendClose(w);
     Answer(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(Running()) << "a declined close keeps the program running";
-    WaitGone(u8"^終了$");
+    WaitGone(reinterpret_cast<const char*>(u8"^終了$"));
     SendClose(w);
     Answer(true);
-    EXPECT_EQ(WaitExit(), 0) << ReadFile(dir.File("run.log"));
+    EXPECT_EQ(WaitExit(), 0) << RunLog();
     CheckSettingsWritten();
+}
+
+// A script that does not compile: the main window goes, the entry point's
+// error box names the script, the line and the fault, and once it is
+// answered the program ends with code 1, its settings written back.
+TEST_F(ProgramWindowTest, AScriptErrorShowsTheErrorBoxAndEndsWithCodeOne) {
+    WriteFile(dir.File("data/script/data/_start.txt"), "お待ちください。\r\n\r\n.BOGUS\r\n");
+    WriteFile(dir.File("bin/orvella.ini"), "[ORVELLA]\r\nMainVolume=70\r\n");
+    Start();
+    // It comes after the maker's logo, some seven seconds in.
+    std::string box;
+    for (int i = 0; i < 3 && box.empty() && Running(); ++i) box = FindWindow("^Orvella Exception Error$");
+    ASSERT_FALSE(box.empty()) << RunLog();
+    EXPECT_TRUE(Shell("xdotool search --onlyvisible --name '^Orvella$' 2>/dev/null").empty())
+        << "the main window has gone before the box";
+    // Tabbing onto the text selects it, and the selection is what the box says.
+    Shell("xdotool windowfocus --sync " + box + " 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool key shift+Tab");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(PrimarySelection(), reinterpret_cast<const char*>(u8"Type: 0\r\nSource: _start.txt\r\nLine: 3\r\n"
+                                                                u8"Ptr: 00000000\r\nMessage: コマンド名が違います。"));
+    EXPECT_TRUE(Running()) << "the box waits for its answer";
+    Shell("xdotool key Return");
+    EXPECT_EQ(WaitExit(), 1) << RunLog();
+    CheckSettingsWritten();
+    EXPECT_NE(ReadFile(dir.File("bin/orvella.ini")).find("MainVolume=70\r\n"), std::string::npos);
 }

@@ -7,11 +7,11 @@
 #include "draw/raster/RasterOps.h"
 #include "draw/surface/DibSurface.h"
 #include "draw/text/TextStyle.h"
-#include "text/FakeFonts.h"
+#include "support/FakeFonts.h"
 
 namespace {
 
-using text_test::FakeRasterizer;
+using testing_support::FakeRasterizer;
 
 // Records every glyph copy composited, and passes the work on to the real
 // operations so the pixels are there too.

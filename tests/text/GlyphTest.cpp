@@ -6,11 +6,11 @@
 #include "draw/fonts/TextFont.h"
 #include "draw/surface/DibSurface.h"
 #include "draw/text/TextStyle.h"
-#include "text/FakeFonts.h"
+#include "support/FakeFonts.h"
 
 namespace {
 
-using text_test::FakeRasterizer;
+using testing_support::FakeRasterizer;
 
 constexpr uint32_t kKan = 0x8ABF;  // 漢
 

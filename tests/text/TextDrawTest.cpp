@@ -8,11 +8,11 @@
 #include "draw/fonts/TextRender.h"
 #include "draw/raster/GraphicsEnv.h"
 #include "draw/surface/DibSurface.h"
-#include "text/FakeFonts.h"
+#include "support/FakeFonts.h"
 
 namespace {
 
-using text_test::FakeRasterizer;
+using testing_support::FakeRasterizer;
 
 class TextDrawTest : public ::testing::Test {
 protected:
@@ -220,7 +220,7 @@ protected:
         surface.SetFont(&font);
         GlyphCache::Instance().Clear();
     }
-    text_test::FakeRasterizer fake;
+    testing_support::FakeRasterizer fake;
     host::ScopedFontRasterizer scoped{&fake};
     TextFont font;
     DibSurface surface{32};

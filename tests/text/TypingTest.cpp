@@ -9,11 +9,11 @@
 #include "foundation/FrameStep.h"
 #include "foundation/InputState.h"
 #include "host/headless/HeadlessClock.h"
-#include "text/FakeFonts.h"
+#include "support/FakeFonts.h"
 
 namespace {
 
-using text_test::FakeRasterizer;
+using testing_support::FakeRasterizer;
 
 class TestWriter : public SurfaceTextWriter {
 public:

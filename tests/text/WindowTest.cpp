@@ -13,11 +13,11 @@
 #include "foundation/InputState.h"
 #include "host/headless/HeadlessClock.h"
 #include "scene/Geometry.h"
-#include "text/FakeFonts.h"
+#include "support/FakeFonts.h"
 
 namespace {
 
-using text_test::FakeRasterizer;
+using testing_support::FakeRasterizer;
 
 int Children(SceneParent& parent) {
     int n = 0;

@@ -6,7 +6,7 @@
 
 #include "host/FontRasterizer.h"
 
-namespace text_test {
+namespace testing_support {
 
 // A rasteriser with square glyphs whose pixels the tests know exactly:
 // single-byte and half-width characters advance em / 2, others em. Every
@@ -64,4 +64,4 @@ inline std::unique_ptr<host::FontFace> FakeRasterizer::Open(const std::string& f
     return std::make_unique<FakeFace>(*this, pixelHeight);
 }
 
-}  // namespace text_test
+}  // namespace testing_support
