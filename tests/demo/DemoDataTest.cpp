@@ -409,4 +409,50 @@ TEST_F(DemoDataTest, EveryPictureOfTheCgGalleryIsThere) {
     }
 }
 
+// Every picture the screens load by a name of their own, with the extent
+// that the screens' source rectangles reach: each is in the table and
+// decodes, from the archives and from the loose files, at least that large.
+TEST_F(DemoDataTest, EveryPictureTheScreensLoadDecodesLargeEnoughForItsRectangles) {
+    struct Need {
+        std::string name;
+        int32_t width, height;
+    };
+    std::vector<Need> needs = {
+        {"SYSTEM", 800, 808},        // the window frame, the scroll bar's column down to 808
+        {"brand", 800, 600},         // the logo, whole
+        {"title/title", 800, 1192},  // the buttons' pointed-at images end at 1192
+        {"title/cg_p1", 800, 656},   // the exit button's images below the background
+        {"title/s_p1", 800, 656},      {"title/cg_thumb1", 284, 1897},  // 16 thumbnails, then the two stand-ins
+        {"title/s_thumb1", 284, 1337},                                  // 11 thumbnails, then the two stand-ins
+        {"title/bgm_mode", 800, 796},                                   // the third highlight ends at 796
+        {"title/rm_parts", 106, 162},                                   // the close button's pointed-at image
+        {"turnbg", 800, 600},          {"select/selbg", 800, 600},
+    };
+    for (int page = 1; page <= 4; ++page) needs.push_back({"title/rm_base" + std::to_string(page), 800, 600});
+    for (int k = 1; k <= 8; ++k) needs.push_back({"ed0" + std::to_string(k), 800, 600});
+    for (const char* option : {"A", "B", "C", "D"})
+        for (const char* look : {"_0", "_1"}) needs.push_back({std::string("select/SEL_") + option + look, 170, 300});
+    for (const char* option : {"AB", "CD"})
+        for (const char* look : {"_0", "_1"}) needs.push_back({std::string("select/SEL_") + option + look, 356, 300});
+
+    for (auto make : {Packed, Loose}) {
+        const std::unique_ptr<DataSources> s = make();
+        SCOPED_TRACE(s->label);
+        for (const Need& need : needs) {
+            SCOPED_TRACE(need.name);
+            Archive* source = need.name == "SYSTEM" ? s->system : s->script;
+            std::unique_ptr<DibSurface> surface;
+            try {
+                surface = LoadSurfaceByName(source, need.name.c_str(), 0, 0, nullptr);
+            } catch (const ExceptionHandle& e) {
+                ADD_FAILURE() << e.Message;
+                continue;
+            }
+            ASSERT_NE(surface, nullptr);
+            EXPECT_GE(surface->Width(), need.width);
+            EXPECT_GE(surface->Height(), need.height);
+        }
+    }
+}
+
 }  // namespace
