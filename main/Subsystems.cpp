@@ -19,6 +19,7 @@
 #include "script/ScenarioDriver.h"
 #include "script/SettingsDialogs.h"
 #include "script/SmallScreens.h"
+#include "script/SoundsByName.h"
 #include "script/SystemData.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundSlot.h"
@@ -117,17 +118,19 @@ ShellSeams DefaultShellSeams() {
         }
     };
     s.loadSystemPicture = [] {
+        // The old picture stays until the new one has loaded.
+        std::unique_ptr<DibSurface> picture = LoadSurfaceByName(SystemSource, "SYSTEM", 0, 0, nullptr);
         delete SystemPicture;
-        SystemPicture = LoadSurfaceByName(SystemSource, "SYSTEM", 0, 0, nullptr).release();
+        SystemPicture = picture.release();
         SetClickWaitHooks({SystemPicture, IsChannelPlaying, StopChannel});
     };
-    s.setMasterVolume = [] { SetMasterVolume(VolumeToAttenuation(Settings.MainVolume * 255 / 100)); };
+    s.setMasterVolume = [] { SetMasterVolume(VolumeToAttenuation(MasterLevel(Settings.MainVolume))); };
     s.stopAllSounds = StopAllSounds;
     s.createRootObject = [] {
         if (!RootObject) RootObject = new RootWindowObject;
         WindowView& view = RootObject->View();
         host::FrameSurface* frame = host::GetDisplay().Frame(MainHwnd);
-        if (!frame || !view.Attach(frame)) ORVELLA_THROW("the window view could not be attached to the main window");
+        if (!frame || !view.Attach(frame)) ORVELLA_THROW("メインウィンドウに画面を付けられません。");
         view.SetBackgroundColor(0xFF000000);
         GetFrameHooks().repaint = [] { return RootObject && RootObject->View().RenderFrame(nullptr, 0) != 0; };
         GetFrameHooks().paintWindow = [] {

@@ -9,7 +9,6 @@
 #include "draw/display/RootWindowObject.h"
 #include "draw/surface/DibSurface.h"
 #include "foundation/Cp932.h"
-#include "foundation/ExceptionHandle.h"
 #include "foundation/FrameStep.h"
 #include "foundation/InputState.h"
 #include "foundation/ScriptException.h"
@@ -220,11 +219,8 @@ void RunCgGallery() {
 }
 
 int ShowCgFullScreen(const char* code) {
-    auto surface = std::make_unique<DibSurface>(32);
-    if (!surface->Create(kScreenWidth, kScreenHeight))
-        ORVELLA_THROW("the %d x %d picture surface could not be made", kScreenWidth, kScreenHeight);
     // Composed as on the BackSurface, over opaque black.
-    surface->Fill(nullptr, kOpaqueBlack);
+    std::unique_ptr<DibSurface> surface = NewScreenSurface();
     ComposeBackgroundOnto(*surface, code);
     NodeOwner<PictureObject> object = AddPicture(*RootObject, surface.get(), nullptr, 0, 0);
     while (true) {

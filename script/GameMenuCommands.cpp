@@ -48,7 +48,7 @@ void RunGameMenuCommand(int command) {
             RunManualViewer();
             return;
         default:
-            DebugPrintf("menu command %d: not the game's\n", command);
+            DebugPrintf("メニューコマンド %d: ゲームのコマンドではありません。\n", command);
             return;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 class DibSurface;
 class LayerObject;
@@ -32,6 +33,11 @@ extern DibSurface* ScreenSurface;   // 800 x 600, the picture behind the message
 extern DibSurface* BackSurface;     // 800 x 600, where the next screen is composed
 extern SurfaceSprite* BlackScreen;  // opaque, hidden, in OverlayLayer
 extern SurfaceSprite* WhiteScreen;
+
+// A new 800 x 600 32-bit surface filled opaque black, for the screen and for
+// pictures composed over the whole of it. Throws ExceptionHandle when it
+// cannot be made.
+std::unique_ptr<DibSurface> NewScreenSurface();
 
 // What ApplyTransition has to show.
 enum TransitionBit : int32_t {

@@ -34,15 +34,6 @@ constexpr uint32_t kFlashPhaseMs = 100;
 constexpr uint32_t kEndingWaitMs = 3000;
 constexpr int32_t kEndingFadeStep = 5;
 
-const char* Arg(const ScriptState& node, int index) {
-    const char* text = node.ArgText(index);
-    return text ? text : "";
-}
-
-bool IsMessage(const ScriptState* node) {
-    return node && node->type == ScriptCommand::MESSAGE;
-}
-
 void RequireCode(const char* code, int line) {
     if (std::strlen(code) != kPictureCodeLength)
         throw TextScript::ScriptError2(line, "画像名は７文字で指定してください。[%s]", code);
@@ -57,7 +48,7 @@ void RecordPrefix(const char* code) {
 }
 
 ScriptState* Grp(GuiScriptState& node) {
-    const char* code = Arg(node, 0);
+    const char* code = ArgOrEmpty(node, 0);
     const bool black = cp932::EqualsNoCase(code, "BLACK");
     if (black || cp932::EqualsNoCase(code, "WHITE")) {
         if (Settings.DisplaySpeed != kDisplaySpeedFast && SkipState == SkipOff) {
@@ -84,7 +75,7 @@ ScriptState* Grp(GuiScriptState& node) {
 }
 
 ScriptState* Character(GuiScriptState& node) {
-    const char* code = Arg(node, 0);
+    const char* code = ArgOrEmpty(node, 0);
     RequireCode(code, node.line);
     if (node.type == ScriptCommand::CHR) {
         SetSceneEntry(SceneDisplay, SceneCharacter, code);
@@ -102,7 +93,7 @@ bool IsStop(const char* name) {
 }
 
 ScriptState* Music(GuiScriptState& node) {
-    const char* name = Arg(node, 0);
+    const char* name = ArgOrEmpty(node, 0);
     if (IsStop(name)) {
         StopChannel(kMusicChannel);
         SceneBgm.kind = SceneOff;
@@ -116,7 +107,8 @@ ScriptState* Music(GuiScriptState& node) {
 
 ScriptState* Voice(GuiScriptState& node) {
     // A message beside a voice plays the voice itself, before its text.
-    if (!IsMessage(node.Next()) && !IsMessage(node.Prev())) PlayVoiceNode(node);
+    if (!IsCommand(node.Next(), ScriptCommand::MESSAGE) && !IsCommand(node.Prev(), ScriptCommand::MESSAGE))
+        PlayVoiceNode(node);
     return node.Next();
 }
 
@@ -144,7 +136,7 @@ ScriptState* SoundEffect(GuiScriptState& node) {
             c.entry->kind = EffectOff;
             break;
         }
-        const char* name = Arg(node, 0);
+        const char* name = ArgOrEmpty(node, 0);
         RequireSceneName(name, node.line);
         const bool loop = c.action == EffectAction::Loop;
         PlaySe(c.channel, name, loop ? 1 : 0);
@@ -155,7 +147,7 @@ ScriptState* SoundEffect(GuiScriptState& node) {
 }
 
 ScriptState* Flash(GuiScriptState& node) {
-    const int32_t count = GetVariableValue(Arg(node, 0), 0);
+    const int32_t count = GetVariableValue(ArgOrEmpty(node, 0), 0);
     NodeOwner<CanvasObject> flash(new CanvasObject(kScreenWidth, kScreenHeight));
     flash->Hide();
     flash->Canvas().Fill(nullptr, kOpaqueWhite);
@@ -178,7 +170,7 @@ ScriptState* Flash(GuiScriptState& node) {
 }
 
 ScriptState* SceneFlag(GuiScriptState& node) {
-    const char* flag = Arg(node, 0);
+    const char* flag = ArgOrEmpty(node, 0);
     GuiScriptStateGroup* host = node.Host();
     if (host && !host->HasSceneFlag(flag)) host->sceneFlags.push_back(cp932::ToUpper(flag));
     return node.Next();
@@ -186,16 +178,16 @@ ScriptState* SceneFlag(GuiScriptState& node) {
 
 // END, END1, END2: a black curtain over everything, the window gone, three
 // seconds that no input shortens, then (with the show) the ending pictures,
-// and back to the title.
+// and back to the title. The curtain goes on every way out: a step back
+// plays the page again on this screen.
 [[noreturn]] void Ending(bool slideshow) {
-    auto* curtain = new CanvasObject(kScreenWidth, kScreenHeight);
+    NodeOwner<CanvasObject> curtain(new CanvasObject(kScreenWidth, kScreenHeight));
     curtain->Canvas().Fill(nullptr, kOpaqueBlack);
     DrawParams params;
     params.flags = DrawOpacity;
     params.opacity = 0;
     curtain->Sprite().SetDrawParams(&params, 1);
-    // The level owns it from here; it goes with the levels.
-    DisplayLevels[kTopLevel]->AddChild(curtain);
+    DisplayLevels[kTopLevel]->AddChild(curtain.get());
     for (int32_t opacity = 0; opacity <= kFullOpacity; opacity += kEndingFadeStep) {
         params.opacity = opacity;
         curtain->Sprite().SetDrawParams(&params, 1);
@@ -212,11 +204,20 @@ ScriptState* SceneFlag(GuiScriptState& node) {
 }  // namespace
 
 void PlayVoiceNode(const ScriptState& voi) {
-    const char* name = Arg(voi, 0);
+    const char* name = ArgOrEmpty(voi, 0);
     if (IsStop(name))
         StopChannel(kVoiceChannel);
     else
         PlayBgmOrVoice(kVoiceChannel, name, 0);
+}
+
+const char* ArgOrEmpty(const ScriptState& node, int index) {
+    const char* text = node.ArgText(index);
+    return text ? text : "";
+}
+
+bool IsCommand(const ScriptState* node, uint8_t type) {
+    return node && node->type == type;
 }
 
 GuiScriptStateGroup* GuiScriptState::Host() const {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "textscript/ScriptState.h"
 
 class GuiScriptStateGroup;
@@ -14,3 +16,8 @@ public:
     // The script host the node belongs to.
     GuiScriptStateGroup* Host() const;
 };
+
+// The text of a node's argument `index`; "" when the node has none there.
+const char* ArgOrEmpty(const ScriptState& node, int index);
+// True for a node of that command type; false for none.
+bool IsCommand(const ScriptState* node, uint8_t type);

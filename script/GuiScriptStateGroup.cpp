@@ -34,6 +34,17 @@ int32_t GetPendingLoadSlot() {
     return PendingLoadSlot;
 }
 
+std::optional<int> ResultOfRunRequest(int kind) {
+    switch (kind) {
+        case ReturnToTitle:
+            return 1;
+        case LoadPendingSlot:
+            return PendingLoadSlot + 2;
+        default:
+            return std::nullopt;
+    }
+}
+
 namespace {
 
 // The message window: 800 x 200 at y 400 with a 736 x 140 text area.
@@ -55,24 +66,11 @@ constexpr RECT kFrameSource{0, 40, 800, 240};
 int ResultOf(int r) {
     switch (r) {
         case RunReturnToTitle:
-            return 1;
+            return *ResultOfRunRequest(ReturnToTitle);
         case RunLoadSlot:
-            return PendingLoadSlot + 2;
+            return *ResultOfRunRequest(LoadPendingSlot);
         default:
             return 0;
-    }
-}
-
-// What a request that the last frame of a run raises makes of its result;
-// a step back (or a relayout) has nothing left to act on.
-int ResultOfRequest(int kind, int result) {
-    switch (kind) {
-        case ReturnToTitle:
-            return 1;
-        case LoadPendingSlot:
-            return PendingLoadSlot + 2;
-        default:
-            return result;
     }
 }
 
@@ -98,16 +96,6 @@ SurfaceSprite* MakeScreenSprite(uint32_t argb) {
     return sprite;
 }
 
-DibSurface* MakeScreenSurface() {
-    auto* surface = new DibSurface(32);
-    if (!surface->Create(kScreenWidth, kScreenHeight)) {
-        delete surface;
-        ORVELLA_THROW("the %d x %d screen surface could not be made", kScreenWidth, kScreenHeight);
-    }
-    surface->Fill(nullptr, kOpaqueBlack);
-    return surface;
-}
-
 // Steps 2 to 7 of a run: the levels, the surfaces, the screens and the window.
 void BuildScreen() {
     if (!RootObject) ORVELLA_THROW("シナリオを表示する画面がありません。");
@@ -122,9 +110,9 @@ void BuildScreen() {
 
     BaseSprite = new PictureObject(nullptr, nullptr);
     DisplayLevels[0]->AddChild(BaseSprite);
-    ScreenSurface = MakeScreenSurface();
+    ScreenSurface = NewScreenSurface().release();
     BaseSprite->Sprite().SetSurface(ScreenSurface, nullptr);
-    BackSurface = MakeScreenSurface();
+    BackSurface = NewScreenSurface().release();
     TransitionBits = FillPending;
 
     BlackScreen = MakeScreenSprite(kOpaqueBlack);
@@ -251,7 +239,7 @@ int GuiScriptStateGroup::Run(int page) {
     try {
         FrameStep();
     } catch (const ScriptException& e) {
-        result = ResultOfRequest(e.kind, result);
+        result = ResultOfRunRequest(e.kind).value_or(result);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ extern int32_t ResumePage;
 extern int32_t PendingLoadSlot;
 void SetPendingLoadSlot(int32_t slot);
 int32_t GetPendingLoadSlot();
+
+// What a script request that ends a run asks of the start-up loop: 1 (the
+// title again) for a return to the title, PendingLoadSlot + 2 for a load;
+// nothing for a step back, which has nothing left to go back to.
+std::optional<int> ResultOfRunRequest(int kind);
 
 // The 3-character prefixes of the backgrounds GRP has shown, each once (ASCII
 // case ignored), in the order first shown; null when no scenario keeps them.

@@ -60,28 +60,15 @@ constexpr uint32_t kSavedNoticeMs = 2000;
 constexpr const char* kQuickLoadQuestion = "ロードしてもよろしいですか？";
 constexpr const char* kQuickLoadCaption = "ロード";
 
-const char* Arg(const ScriptState& node, int index) {
-    const char* text = node.ArgText(index);
-    return text ? text : "";
-}
-
-bool IsVoice(const ScriptState* node) {
-    return node && node->type == ScriptCommand::VOI;
-}
-
-bool IsMessage(const ScriptState* node) {
-    return node && node->type == ScriptCommand::MESSAGE;
-}
-
 // The voices a message plays before its text: the VOI node just before it,
 // then the one just after it, unless another message follows that one (a
 // voice between two messages is the second's).
 const ScriptState* VoiceBefore(const ScriptState& message) {
-    return IsVoice(message.Prev()) ? message.Prev() : nullptr;
+    return IsCommand(message.Prev(), ScriptCommand::VOI) ? message.Prev() : nullptr;
 }
 const ScriptState* VoiceAfter(const ScriptState& message) {
     const ScriptState* next = message.Next();
-    return IsVoice(next) && !IsMessage(next->Next()) ? next : nullptr;
+    return IsCommand(next, ScriptCommand::VOI) && !IsCommand(next->Next(), ScriptCommand::MESSAGE) ? next : nullptr;
 }
 
 // An opening or closing effect of the window, a frame at a time; the task
@@ -380,10 +367,10 @@ ScriptState* MessageCommand(GuiScriptState& node) {
     layer.autoDelay = MessageSkipValue;
     const uint32_t color = layer.GetColor();
 
-    const std::string text = ExpandMessageText(Arg(node, 0));
+    const std::string text = ExpandMessageText(ArgOrEmpty(node, 0));
     // The history keeps the voice before the message, else the one after it.
     const ScriptState* voice = before ? before : after;
-    const char* voiceName = voice ? Arg(*voice, 0) : "";
+    const char* voiceName = voice ? ArgOrEmpty(*voice, 0) : "";
     AppendHistory({text, voiceName == kStopSoundName ? std::string() : std::string(voiceName)});
 
     if (SettingsChanged & SettingsChangedFontName) TakeNewFont(layer);

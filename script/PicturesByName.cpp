@@ -108,8 +108,9 @@ std::unique_ptr<DibSurface> LoadSurfaceArchive_Qv(Archive* source, const char* n
                    surface->CreateFromView(view);
         }
     }
-    // A picture that is there but does not decode is refused like a missing one.
-    if (!made) PictureNotFound(name);
+    // A picture that is there but does not decode is named as damaged, as
+    // the .gdt reader does: "not found" would send the player to look for it.
+    if (!made) PictureDamaged(name);
     return surface;
 }
 

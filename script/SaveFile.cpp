@@ -169,7 +169,7 @@ bool BuildSaveFile(const SaveFileHeader& header, std::string& out) {
     for (ScriptVariable* v = VariableSnapshot.First(); v; v = ScriptVariableTable::Next(v)) {
         if (v->name.empty()) continue;  // it would end the list
         if (v->name.size() > kSaveStringLimit) {
-            DebugPrintf("save: the variable name %s is too long\n", v->name.c_str());
+            DebugPrintf("セーブ: %s [%s]\n", kNameTooLong, v->name.c_str());
             return false;
         }
         bytes.append(v->name);
@@ -245,7 +245,7 @@ int WriteSaveFile(const char* path, const char* comment, std::string* error) {
     } else if (host::WriteFileWhole(path, bytes.data(), bytes.size(), &reason)) {
         return 1;
     }
-    DebugPrintf("save: %s\n", reason.c_str());
+    DebugPrintf("セーブ: %s\n", reason.c_str());
     if (error) *error = reason;
     return 0;
 }
@@ -260,19 +260,19 @@ int QuickSave() {
     std::string error;
     const std::string oldest = SaveFilePath(kLastQuickSave);
     if (FileExists(oldest.c_str()) && !host::RemoveFile(oldest, &error)) {
-        DebugPrintf("quick save: %s\n", error.c_str());
+        DebugPrintf("クイックセーブ: %s\n", error.c_str());
         return 0;
     }
     for (int m = kLastQuickSave - 1; m >= kFirstQuickSave; --m) {
         const std::string from = SaveFilePath(m);
         if (!FileExists(from.c_str())) continue;
         if (!host::RenameNoReplace(from, SaveFilePath(m + 1), &error)) {
-            DebugPrintf("quick save: %s\n", error.c_str());
+            DebugPrintf("クイックセーブ: %s\n", error.c_str());
             return 0;
         }
     }
     if (!host::RenameNoReplace(kQuickSavePath, SaveFilePath(kFirstQuickSave), &error)) {
-        DebugPrintf("quick save: %s\n", error.c_str());
+        DebugPrintf("クイックセーブ: %s\n", error.c_str());
         return 0;
     }
     return 1;
@@ -332,7 +332,7 @@ int RewriteSaveComment(int n, const char* comment, std::string* error) {
     bytes.replace(kSaveCommentOffset, kSaveCommentSize, field, kSaveCommentSize);
     std::string reason;
     if (host::WriteFileWhole(path, bytes.data(), bytes.size(), &reason)) return 1;
-    DebugPrintf("save: %s\n", reason.c_str());
+    DebugPrintf("セーブ: %s\n", reason.c_str());
     if (error) *error = reason;
     return 0;
 }

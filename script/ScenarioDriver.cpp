@@ -71,19 +71,6 @@ public:
     PassLists& operator=(const PassLists&) = delete;
 };
 
-// A script request that reached the driver: a step back has nothing to go
-// back to.
-std::optional<int> ResultOfRequest(int kind) {
-    switch (kind) {
-        case ReturnToTitle:
-            return kShowTitle;
-        case LoadPendingSlot:
-            return GetPendingLoadSlot() + kFirstLoadResult;
-        default:
-            return std::nullopt;
-    }
-}
-
 // The title screen until it answers; a step back that ends it is dropped
 // and the title shown again.
 int AskTitleScreen() {
@@ -132,6 +119,9 @@ int PlayPass(GuiScriptStateGroup& host, int mode) {
             return kShowTitle;
         }
     } else {
+        // A scene replayed from the title filled the history; a new game
+        // starts without those messages.
+        if (HistoryList) HistoryList->clear();
         ResumePage = NewGamePage(host);
     }
     ReplayMode = 0;
@@ -173,7 +163,7 @@ int RunScenario(const char* scriptName, int mode) {
         failure = e;
         result = kEndProgram;
     } catch (const ScriptException& e) {
-        result = ResultOfRequest(e.kind).value_or(kShowTitle);
+        result = ResultOfRunRequest(e.kind).value_or(kShowTitle);
     }
 
     host->WriteSystemData();

@@ -64,11 +64,6 @@ constexpr int32_t kTurnFadeStep = 15;
 constexpr uint32_t kTurnHoldMs = 2000;
 constexpr uint32_t kTurnAfterMs = 500;
 
-const char* Arg(const ScriptState& node, int index) {
-    const char* text = node.ArgText(index);
-    return text ? text : "";
-}
-
 // A choice ends skip mode when the settings ask for it, and auto mode
 // otherwise: one of the two, never both.
 void EndModesAtChoice() {
@@ -109,7 +104,7 @@ int ChooseLine(std::span<const ScriptState* const> run) {
     std::array<PanelLine, kMaxSelectionLines> lines{};
     std::array<Rect, kMaxSelectionLines> hits{};
     for (int32_t i = 0; i < count; ++i) {
-        lines[i] = CenteredLine(Arg(*run[i], 1), kSelectionLinePitch * i);
+        lines[i] = CenteredLine(ArgOrEmpty(*run[i], 1), kSelectionLinePitch * i);
         hits[i] = SelectionHit(lines[i], i);
     }
     TextPanel panel(*DisplayLevels[kTopLevel], PanelSource(count), kSelectionTop, kSelectionTextHeight);
@@ -270,7 +265,7 @@ ScriptState* SelectCommand(GuiScriptState& node) {
     const int chosen = ChooseLine(run);
     menuItems.Gray();
     if (ScriptState* target = TakeDebugJump(node)) return target;
-    const char* label = Arg(*run[chosen], 0);
+    const char* label = ArgOrEmpty(*run[chosen], 0);
     ScriptState* target = node.Group()->FindLabel(label);
     if (!target) throw TextScript::ScriptError2(node.line, "ラベルが見つかりません。[%s]", label);
     return target;

@@ -129,7 +129,7 @@ int GuiScriptStateGroup::ReadSystemData() {
         if (stat(kSystemFileName, &st) != 0 && errno == ENOENT) return WriteSystemData();
         // There but unreadable: the values in memory stay, and the end of
         // the pass replaces the file.
-        DebugPrintf("%s: cannot be read\n", kSystemFileName);
+        DebugPrintf("%s: 読めません。\n", kSystemFileName);
         return 0;
     }
     // Everything is read into copies first, so a damaged file changes nothing
@@ -141,7 +141,7 @@ int GuiScriptStateGroup::ReadSystemData() {
     SystemData = data;
     sceneFlags = std::move(flags);
     if (SeenCgPrefixes) *SeenCgPrefixes = std::move(prefixes);
-    if (bytes.size() < kSystemRecordSize) DebugPrintf("%s: too short, the defaults stay\n", kSystemFileName);
+    if (bytes.size() < kSystemRecordSize) DebugPrintf("%s: 短すぎます。元の値のままです。\n", kSystemFileName);
     return 1;
 }
 

@@ -8,15 +8,9 @@
 #include "foundation/ScriptException.h"
 #include "main/state/GameSettings.h"
 #include "script/GameScreen.h"
+#include "script/ScreenObjects.h"
 
 namespace {
-
-void SetOpacity(DisplaySprite& sprite, int32_t opacity) {
-    DrawParams params;
-    params.flags = DrawOpacity;
-    params.opacity = opacity;
-    sprite.SetDrawParams(&params, 1);
-}
 
 // One frame per opacity 0, step, 2 step, ... and at last 255. A
 // ScriptException ends the run of frames; its kind is given back.
@@ -76,12 +70,19 @@ void ApplyTransition() {
 
 void FadeToBlack() {
     TransitionBits |= FillPending;
-    for (int32_t opacity = kFullOpacity; opacity > 0; opacity -= kFadeStep) {
-        SetOpacity(BaseSprite->Sprite(), opacity);
+    try {
+        for (int32_t opacity = kFullOpacity; opacity > 0; opacity -= kFadeStep) {
+            SetOpacity(BaseSprite->Sprite(), opacity);
+            FrameStep();
+        }
+        SetOpacity(BaseSprite->Sprite(), 0);
         FrameStep();
+    } catch (const ScriptException&) {
+        // A step back plays the page again on this same screen, which must
+        // not stay dimmed.
+        BaseSprite->Sprite().SetDrawParams(nullptr, 1);
+        throw;
     }
-    SetOpacity(BaseSprite->Sprite(), 0);
-    FrameStep();
     BackSurface->Fill(nullptr, kOpaqueBlack);
     BaseSprite->Sprite().SetDrawParams(nullptr, 1);
     ShowBackSurface();

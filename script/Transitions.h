@@ -15,7 +15,8 @@ constexpr int32_t kFadeStep = 2;
 // Shows a background composed since the last transition; nothing when none
 // is pending. At once in fast graphics or skip mode.
 void ApplyTransition();
-// The screen fades to black (129 frames); the BackSurface becomes black.
+// The screen fades to black (129 frames); the BackSurface becomes black. A
+// request that cuts the fade short leaves the screen undimmed.
 void FadeToBlack();
 // A white picture fades in over the screen (129 frames); the BackSurface
 // becomes white.

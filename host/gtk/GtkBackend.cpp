@@ -747,6 +747,13 @@ public:
         if (parent && parent != MainWindow()) gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
         WatchFocus(dialog);
         gtk_window_set_title(GTK_WINDOW(dialog), Utf8FromCp932(caption ? caption : "").c_str());
+        // The text can be selected and copied, as a message box's can: a
+        // player passing an error on needs its words.
+        GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+        GList* labels = gtk_container_get_children(GTK_CONTAINER(area));
+        for (GList* l = labels; l; l = l->next)
+            if (GTK_IS_LABEL(l->data)) gtk_label_set_selectable(GTK_LABEL(l->data), TRUE);
+        g_list_free(labels);
         std::vector<int> answers;
         auto add = [&](const char8_t* label, int answer) {
             gtk_dialog_add_button(GTK_DIALOG(dialog), reinterpret_cast<const char*>(label), answer);

@@ -63,6 +63,7 @@ TEST_F(PicturesByNameTest, NamesAreLookedUpInOrderAndDamagedFilesAreRefused) {
         {"BADTIF.tif", "not a picture"},
         {"BADTIF.png", PngOf(Solid(kBlue))},
         {"BADPNG.png", "not a picture either"},
+        {"CUTPNG.png", PngOf(Solid(kBlue, 16, 16)).substr(0, 60)},
         {"SHORT.gdt", gdt.substr(0, 29)},
         {"HEADER.gdt", gdt.substr(0, 30)},
         {"LONGNAME.gdt", longName},
@@ -83,7 +84,8 @@ TEST_F(PicturesByNameTest, NamesAreLookedUpInOrderAndDamagedFilesAreRefused) {
         {"NONE", 0, "error: Script Error: file not found 'NONE'."},
         {"BADTIF", 1, "error: Script Error: file not found 'BADTIF.tif'."},
         {"BADTIF", 0, "error: Script Error: file not found 'BADTIF.tif'."},
-        {"BADPNG", 1, "error: Script Error: file not found 'BADPNG.png'."},
+        {"BADPNG", 1, "error: Script Error: 画像ファイルが壊れています 'BADPNG.png'."},
+        {"CUTPNG", 0, "error: Script Error: 画像ファイルが壊れています 'CUTPNG.png'."},
         {"SHORT", 1, "error: Script Error: 画像ファイルが壊れています 'SHORT.gdt'."},
         {"HEADER", 0, "error: Script Error: 画像ファイルが壊れています 'HEADER.gdt'."},
         {"LONGNAME", 0, "error: Script Error: 画像ファイルが壊れています 'LONGNAME.gdt'."},
@@ -132,8 +134,19 @@ TEST_F(PicturesByNameTest, ArchiveLoaderTakesPngByItsExtensionAndAnythingElseAsB
     EXPECT_EQ(bmp->Width(), 3);
     EXPECT_EQ(bmp->Height(), 5);
     EXPECT_EQ(Pixel(*bmp, 2, 4) & 0xFFFFFF, kGreen & 0xFFFFFF);
-    EXPECT_THROW(LoadSurfaceArchive_Qv(ScriptSource, "c.bmp", 32), ExceptionHandle);
-    EXPECT_THROW(LoadSurfaceArchive_Qv(ScriptSource, "d.bmp", 32), ExceptionHandle);
+    // There but not a picture: damaged; not there at all: not found.
+    const std::pair<const char*, const char*> refused[] = {
+        {"c.bmp", "Script Error: 画像ファイルが壊れています 'c.bmp'."},
+        {"d.bmp", "File not found 'd.bmp'."},
+    };
+    for (const auto& [name, message] : refused) {
+        try {
+            LoadSurfaceArchive_Qv(ScriptSource, name, 32);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const ExceptionHandle& e) {
+            EXPECT_STREQ(e.Message, message) << name;
+        }
+    }
 }
 
 // Compositions draw onto a BackSurface of their own here.

@@ -344,3 +344,22 @@ TEST_F(ScenarioDriverTest, APassStartsWithNoSnapshotOfTheLastPassesVariables) {
     Pass(0);
     EXPECT_TRUE(emptyAtTitle);
 }
+
+TEST_F(ScenarioDriverTest, ANewGameAfterAReplayedSceneStartsWithAnEmptyHistory) {
+    UseScenario(u8"あ\n\n.LAB SCENE\nい\n\n");
+    title = [] {
+        // A scene played again from the title, as the replay gallery does.
+        GuiScriptStateGroup& host = *CurrentScriptHost;
+        ReplayMode = 1;
+        EXPECT_EQ(host.Run(host.FindLabel("SCENE")->page), 0);
+        ReplayMode = 0;
+        EXPECT_EQ(History(), Lines{testing_support::Sjis(u8"い")}) << "the scene was read";
+        return 1;
+    };
+    Lines history;
+    alsoOnFrame = [&](int) {
+        if (HistoryList) history = History();
+    };
+    EXPECT_EQ(Pass(0), 0);
+    EXPECT_EQ(history, (Lines{testing_support::Sjis(u8"あ"), testing_support::Sjis(u8"い")}));
+}

@@ -375,4 +375,36 @@ TEST_F(TransitionTest, EndingsFadeToBlackWaitThreeSecondsThatNoClickCutsAndGoToT
     }
 }
 
+TEST_F(TransitionTest, AStepBackCuttingAFadeOrAnEndingShortLeavesTheScreenAsItsPageFoundIt) {
+    struct Case {
+        const char8_t* script;
+        int frame;  // of the request, counted from the message before the command
+        int result;
+    };
+    const Case cases[] = {
+        {u8"あ\n\nい\n.GRP BLACK\nう\n", 60, 0},
+        {u8"あ\n\nい\n.END1\n", 30, 1},
+        {u8"あ\n\nい\n.END1\n", 52 + 10, 1},  // during the three seconds
+    };
+    for (const Case& c : cases) {
+        host = MakeHost();
+        const std::string what = reinterpret_cast<const char*>(c.script);
+        int messages = 0;
+        bool checked = false;
+        const int result = RunWith(c.script, [&] {
+            ++messages;
+            if (messages == 2) requests[frames + c.frame] = StepBack;
+            if (messages != 3) return;
+            // The page is played again from its start, on the same screen.
+            checked = true;
+            EXPECT_EQ(BaseSprite->Sprite().Params().flags, 0u) << what << ": the screen is not left dimmed";
+            EXPECT_EQ(DisplayLevels[kTopLevel]->FirstChild(), GameWindow) << what;
+            EXPECT_EQ(GameWindow->NextSibling(), nullptr) << what << ": no curtain is left over the window";
+        });
+        EXPECT_TRUE(checked) << what;
+        EXPECT_EQ(result, c.result) << what;
+        requests.clear();
+    }
+}
+
 }  // namespace

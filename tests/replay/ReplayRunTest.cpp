@@ -1,17 +1,13 @@
-// The real program run through the replay tool, installed in a program
-// directory of the test's own with the demo game's data beside it.
+// Runs of the real program through the replay tool: the tool's input and
+// output, the menu, the dialogs and the demo played from its start to its end.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "draw/decode/PngDecoder.h"
-#include "support/TestText.h"
+#include "ReplayFixture.h"
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -19,86 +15,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-// Logs are UTF-8; literals here are CP932 unless written as u8"".
-std::string U8(std::u8string_view text) {
-    return std::string(text.begin(), text.end());
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-struct ToolRun {
-    int code = -1;
-    std::string output;  // standard output and error
-};
-
-ToolRun Shell(const std::string& command) {
-    ToolRun r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-// A snap read back: 0xRRGGBB by client coordinates.
-class Snap {
-public:
-    explicit Snap(const std::string& path) {
-        const std::string png = ReadFile(path);
-        dib_ = DecodePng(png.data(), png.size());
-    }
-    bool Ok() const { return static_cast<bool>(dib_); }
-    int Width() const { return dib_.Header()->biWidth; }
-    int Height() const { return dib_.Header()->biHeight; }
-    uint32_t Pixel(int x, int y) const {
-        const int stride = (Width() * 3 + 3) & ~3;
-        const uint8_t* p = dib_.Bits() + static_cast<size_t>(Height() - 1 - y) * stride + 3 * x;
-        return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-    }
-
-private:
-    PackedDib dib_;
-};
-
-class ReplayRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The program's own files, as an installation holds them.
-        ASSERT_EQ(mkdir(dir.File("bin").c_str(), 0755), 0);
-        std::filesystem::copy(REPLAY_RESOURCES_DIR, dir.File("bin/resources"));
-        ASSERT_TRUE(Exists(dir.File("bin/resources/menu.txt")));
-        // The program finds its data in ../data/ when none lies beside it.
-        ASSERT_EQ(symlink(DEMO_DATA_DIR, dir.File("data").c_str()), 0);
-    }
-
-    ToolRun Replay(const std::string& input, const std::string& options = "", const std::string& switches = "") {
-        WriteFile(dir.File("in.txt"), input);
-        return Shell(std::string(REPLAY_TOOL) + " " + options + " " + dir.File("bin") + " " + dir.File("in.txt") + " " +
-                     dir.File("out") + (switches.empty() ? "" : " -- " + switches));
-    }
-    std::string Log(const std::string& name) { return ReadFile(dir.File("out/" + name)); }
-    std::string Ini() { return ReadFile(dir.File("bin/orvella.ini")); }
-
-    TempDir dir;
-};
-
-// The maker's logo takes the first 443 frames (65 fading in, 313 staying, 65
-// fading out); the title screen follows. Its "start" clicked at frame 470,
-// once its buttons answer, the scenario begins as the title has faded out.
-constexpr int kLogoFrames = 443;
-constexpr int kScenarioStart = 487;
-const std::string kStartGame = "470 press 596 372 left\n471 release 596 372 left\n";
-
-// The frame `frame` frames into the scenario, as the input names it.
-std::string InScenario(int frame) {
-    return std::to_string(kScenarioStart + frame);
-}
+using namespace replay_test;
 
 TEST_F(ReplayRunTest, TheProgramStartsSnapsAndEndsWithF12) {
     static_assert(kLogoFrames < 460);

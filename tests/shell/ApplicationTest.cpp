@@ -417,6 +417,9 @@ TEST_F(ProgramTest, StartUpLoadsTheInterfacePictureOfTheSystemArchive) {
     EXPECT_EQ(WinMain("orvella"), 1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("file not found 'SYSTEM'"), std::string::npos) << boxes.shown[0].text;
+    // A picture that does not load leaves the one before whole, not freed.
+    ASSERT_NE(SystemPicture, nullptr);
+    EXPECT_EQ(SystemPicture->Width(), 3);
     SetClickWaitHooks(ClickWaitHooks{});
 }
 

@@ -11,6 +11,7 @@
 
 #include "ProgramRun.h"
 #include "XClose.h"
+#include "XSelection.h"
 #include "foundation/LittleEndian.h"
 #include "support/TestText.h"
 #include "tools/fixtures/PictureFixtures.h"
@@ -158,4 +159,31 @@ TEST_F(ProgramWindowTest, ConfirmedCloseEndsTheProgramWithCodeZero) {
     Answer(true);
     EXPECT_EQ(WaitExit(), 0) << RunLog();
     CheckSettingsWritten();
+}
+
+// A script that does not compile: the main window goes, the entry point's
+// error box names the script, the line and the fault, and once it is
+// answered the program ends with code 1, its settings written back.
+TEST_F(ProgramWindowTest, AScriptErrorShowsTheErrorBoxAndEndsWithCodeOne) {
+    WriteFile(dir.File("data/script/data/_start.txt"), "お待ちください。\r\n\r\n.BOGUS\r\n");
+    WriteFile(dir.File("bin/orvella.ini"), "[ORVELLA]\r\nMainVolume=70\r\n");
+    Start();
+    // It comes after the maker's logo, some seven seconds in.
+    std::string box;
+    for (int i = 0; i < 3 && box.empty() && Running(); ++i) box = FindWindow("^Orvella Exception Error$");
+    ASSERT_FALSE(box.empty()) << RunLog();
+    EXPECT_TRUE(Shell("xdotool search --onlyvisible --name '^Orvella$' 2>/dev/null").empty())
+        << "the main window has gone before the box";
+    // Tabbing onto the text selects it, and the selection is what the box says.
+    Shell("xdotool windowfocus --sync " + box + " 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shell("xdotool key shift+Tab");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(PrimarySelection(), reinterpret_cast<const char*>(u8"Type: 0\r\nSource: _start.txt\r\nLine: 3\r\n"
+                                                                u8"Ptr: 00000000\r\nMessage: コマンド名が違います。"));
+    EXPECT_TRUE(Running()) << "the box waits for its answer";
+    Shell("xdotool key Return");
+    EXPECT_EQ(WaitExit(), 1) << RunLog();
+    CheckSettingsWritten();
+    EXPECT_NE(ReadFile(dir.File("bin/orvella.ini")).find("MainVolume=70\r\n"), std::string::npos);
 }
