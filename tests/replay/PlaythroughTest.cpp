@@ -128,6 +128,18 @@ TEST_F(PlaythroughTest, TheSnapsShowWhatEachScreenDraws) {
         {"history", 700, 20, Color("SYSTEM", "scroll up"), "the up arrow"},
         {"history", 700, 570, Color("SYSTEM", "scroll down"), "the down arrow"},
         {"load-question", 150, 222, panel, "the question's backdrop"},
+        {"selection", 300, 170, Over(Color("SYSTEM", "panel"), Color("A010000", "background"), kPointedRest),
+         "the selection's backdrop over the next background"},
+        {"turn", 5, 5, Color("turnbg", "background"), "the route screen's turn"},
+        {"route-screen", 5, 5, Color("select/selbg", "background"), "the route screen's backdrop"},
+        {"route-screen", 100, 300, Color("select/SEL_A_0", "option"), "route A"},
+        {"route-screen", 300, 300, Color("select/SEL_B_0", "option"), "route B"},
+        {"route-screen", 500, 300, Color("select/SEL_C_0", "option"), "route C"},
+        {"route-screen", 650, 300, Color("select/SEL_D_0", "option"), "route D"},
+        {"joined-route", 100, 300, Color("select/SEL_AB_0", "option"), "A and B joined once B was walked"},
+        {"joined-route", 300, 300, Color("select/SEL_AB_0", "option"), "A and B joined once B was walked"},
+        {"joined-route", 500, 300, Color("select/SEL_C_0", "option"), "route C still apart"},
+        {"ending", 5, 5, Color("ed01", "picture"), "the ending's first picture"},
         {"quick-loaded", 600, 100, face1, "the first page again"},
         {"quick-loaded", 200, 350, kBackground, "no overlay on the first page"},
         {"loaded", 200, 350, overlay, "the second page from slot 3"},
@@ -167,12 +179,11 @@ TEST_F(PlaythroughTest, TheSoundsFollowThePlayer) {
         const size_t volume = line.find("channel 0 volume ");
         if (volume != std::string::npos) volumeChange = line.substr(volume + 17);
     }
-    // The first three pages, again after the quick load; the replayed scene
-    // holds the second and third page's voices and ends the list.
-    ASSERT_GE(voices.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(voices.begin(), voices.begin() + 6),
-              (std::vector<std::string>{"V0001", "V0002", "V0003", "V0001", "V0002", "V0003"}));
-    EXPECT_EQ(std::vector<std::string>(voices.end() - 2, voices.end()), (std::vector<std::string>{"V0002", "V0003"}));
+    // The first three pages; after the quick load the same three, the fourth
+    // page's and the one in the dark; the second page loaded from slot 3; the
+    // replayed scene's two pages.
+    EXPECT_EQ(voices, (std::vector<std::string>{"V0001", "V0002", "V0003", "V0001", "V0002", "V0003", "V0001", "V0004",
+                                                "V0002", "V0002", "V0003"}));
     // The title's music, at the start, after the ending, after the return to
     // the title and after the replayed scene; the last at the volume the
     // sound settings chose.
@@ -235,6 +246,7 @@ TEST_F(PlaythroughTest, TheFilesHoldThePass) {
     EXPECT_EQ(std::string(system.c_str() + 4), "Quendal");
     EXPECT_EQ(std::string(system.c_str() + 68), "Ferrin");
     EXPECT_EQ(static_cast<uint8_t>(system[132]) & 0xF0, 0xF0) << "the first four pages read";
+    EXPECT_EQ(system[132 + 2047] & 1, 1) << "the game completed";
     size_t at = 2180;
     EXPECT_EQ(NameList(system, at), (std::vector<std::string>{"AJ01"}));
     const std::vector<std::string> prefixes = NameList(system, at);
