@@ -97,6 +97,8 @@ TEST_F(PlaythroughTest, EndsWithTheConfirmedExitAndEveryLineUsed) {
     EXPECT_EQ(run.output.find("not reached"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("no message box asked"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("no dialog was open"), std::string::npos) << run.output;
+    // The save item stays grayed while a scene is replayed.
+    EXPECT_NE(run.output.find("menu item 40010 is grayed: it is not chosen"), std::string::npos) << run.output;
     // A new game, the quick load, the ending's title, the menu's return to it.
     std::vector<std::string> starts;
     for (const std::string& line : Lines(Log("debug.log")))
@@ -155,7 +157,13 @@ TEST_F(PlaythroughTest, TheSnapsShowWhatEachScreenDraws) {
         {"replayed-scene", 200, 350, overlay, "the replayed scene"},
         {"replayed-scene", 600, 100, face2, "the replayed scene's face"},
         {"replay-menu-again", 175, 200, Color("title/s_thumb1", "scene", 0, demo::Look::Normal), "the menu again"},
-        {"title-again", 5, 5, Color("title/title", "background"), "the title before the exit"},
+        {"title-again", 5, 5, Color("title/title", "background"), "the title after the extras"},
+        {"prologue-question", 150, 222,
+         Over(Color("SYSTEM", "panel"), Color("title/title", "background"), kPointedRest),
+         "the question over the title"},
+        {"skipped-prologue", 5, 5, Color("A010000", "background"), "the first background after the prologue"},
+        {"skipped-prologue", 300, 170, Over(Color("SYSTEM", "panel"), Color("A010000", "background"), kPointedRest),
+         "its selection"},
     };
     for (const Probe& p : probes) {
         Snap snap(dir.File(std::string("out/") + p.snap + ".png"));
@@ -170,12 +178,14 @@ TEST_F(PlaythroughTest, TheSnapsShowWhatEachScreenDraws) {
 }
 
 TEST_F(PlaythroughTest, TheSoundsFollowThePlayer) {
-    std::vector<std::string> voices, bgm01;
+    std::vector<std::string> voices, bgm01, music;
     std::string volumeChange;
     for (const std::string& line : Lines(Log("sound.log"))) {
         const size_t voice = line.find("start voice/");
         if (voice != std::string::npos) voices.push_back(line.substr(voice + 12, 5));
         if (line.find("channel 0 start bgm/BGM01.ogg") != std::string::npos) bgm01.push_back(line);
+        const size_t bgm = line.find("channel 0 start bgm/");
+        if (bgm != std::string::npos) music.push_back(line.substr(bgm + 20, 5));
         const size_t volume = line.find("channel 0 volume ");
         if (volume != std::string::npos) volumeChange = line.substr(volume + 17);
     }
@@ -192,6 +202,9 @@ TEST_F(PlaythroughTest, TheSoundsFollowThePlayer) {
     EXPECT_NE(bgm01.front().find("volume -1327 "), std::string::npos) << bgm01.front();
     EXPECT_NE(bgm01.back().find("volume " + volumeChange + " "), std::string::npos) << bgm01.back();
     EXPECT_NE(volumeChange, "-1327");
+    // The new game after the prologue begins with the music of its second part.
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.back(), "BGM03");
 }
 
 TEST_F(PlaythroughTest, TheBoxesAndDialogsAreTheOnesChosen) {
