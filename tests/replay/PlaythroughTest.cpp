@@ -189,11 +189,12 @@ TEST_F(PlaythroughTest, TheSoundsFollowThePlayer) {
         const size_t volume = line.find("channel 0 volume ");
         if (volume != std::string::npos) volumeChange = line.substr(volume + 17);
     }
-    // The first three pages; after the quick load the same three, the fourth
+    // The first three pages, the first voice played again from its mark in
+    // the history between the second and the third; after the quick load the same three, the fourth
     // page's and the one in the dark; the second page loaded from slot 3; the
     // replayed scene's two pages.
-    EXPECT_EQ(voices, (std::vector<std::string>{"V0001", "V0002", "V0003", "V0001", "V0002", "V0003", "V0001", "V0004",
-                                                "V0002", "V0002", "V0003"}));
+    EXPECT_EQ(voices, (std::vector<std::string>{"V0001", "V0002", "V0001", "V0003", "V0001", "V0002", "V0003", "V0001",
+                                                "V0004", "V0002", "V0002", "V0003"}));
     // The title's music, at the start, after the ending, after the return to
     // the title and after the replayed scene; the last at the volume the
     // sound settings chose.
@@ -273,6 +274,7 @@ TEST_F(PlaythroughTest, TheFilesHoldThePass) {
     EXPECT_EQ(ini.rfind("[ORVELLA]\r\n", 0), 0u) << ini;
     EXPECT_NE(ini.find("\r\nBgmVolume=80\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("\r\nMainVolume=50\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\r\nMessageWait=3\r\n"), std::string::npos) << "the slowest typing, chosen last" << ini;
     EXPECT_NE(ini.find("\r\nMessageSkip="), std::string::npos) << ini;
 }
 
