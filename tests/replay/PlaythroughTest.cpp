@@ -99,12 +99,11 @@ TEST_F(PlaythroughTest, EndsWithTheConfirmedExitAndEveryLineUsed) {
     EXPECT_EQ(run.output.find("no dialog was open"), std::string::npos) << run.output;
     // The save item stays grayed while a scene is replayed.
     EXPECT_NE(run.output.find("menu item 40010 is grayed: it is not chosen"), std::string::npos) << run.output;
-    // A new game, the quick load, the ending's title, the menu's return to it.
-    std::vector<std::string> starts;
-    for (const std::string& line : Lines(Log("debug.log")))
-        if (line.find("Start") != std::string::npos) starts.push_back(line);
-    EXPECT_EQ(starts,
-              (std::vector<std::string>{"Initial Start", "Load Start (number=90)", "Reset Start", "Reset Start"}));
+    // A new game, the quick load, the ending's title, the menu's return to
+    // it; nothing else reached the debug output.
+    EXPECT_EQ(Lines(Log("debug.log")),
+              (std::vector<std::string>{"DirectX=800", "Initial Start", "Load Start (number=90)", "Reset Start",
+                                        "Reset Start"}));
 }
 
 TEST_F(PlaythroughTest, TheSnapsShowWhatEachScreenDraws) {
