@@ -3,6 +3,7 @@
 // snaps probed against the generator's colours, its logs and the files it
 // leaves behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "ReplayFixture.h"
 #include "foundation/LittleEndian.h"
 #include "tools/demogen/DemoData.h"
+#include "tools/replay/ReplayRun.h"
 
 using testing_support::ReadFile;
 
@@ -275,6 +277,26 @@ TEST_F(PlaythroughTest, TheFilesHoldThePass) {
     EXPECT_NE(ini.find("\r\nMainVolume=50\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("\r\nMessageWait=3\r\n"), std::string::npos) << "the slowest typing, chosen last" << ini;
     EXPECT_NE(ini.find("\r\nMessageSkip="), std::string::npos) << ini;
+}
+
+// The game's benchmark plays the passes one after the other in one process:
+// the confirmed exit that ends one must not end the next at its first frame.
+TEST_F(ReplayRunTest, TheConfirmedExitOfOneRunLeavesTheNextRunInTheProcessAlone) {
+    const std::string input = kStartGame + "700 menu 40000\n700 answer yes\n";
+    for (int run = 0; run < 2; ++run) {
+        const std::string out = dir.File("out" + std::to_string(run));
+        ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+        ReplayOptions options;
+        options.programDir = dir.File("bin") + "/";
+        options.outDir = out;
+        options.inputName = "exit.txt";
+        std::string error;
+        ASSERT_TRUE(ParseReplayInput(input, options.events, error)) << error;
+        EXPECT_EQ(RunReplay(options), 0) << run;
+        const std::string boxes = ReadFile(out + "/boxes.log");
+        EXPECT_NE(boxes.find("frame: 700\n"), std::string::npos) << run << ": the exit asked at frame 700\n" << boxes;
+        EXPECT_NE(boxes.find("answer: yes\n"), std::string::npos) << run << boxes;
+    }
 }
 
 }  // namespace
