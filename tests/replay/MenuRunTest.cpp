@@ -143,7 +143,7 @@ TEST_F(MenuRunTest, EachCommandReachesItsTarget) {
         {40019, "5 menu 40019\n", {{Trace::Settings, "MessageWait=1\r\n"}}},
         {40020, "5 menu 40020\n", {{Trace::Settings, "MessageWait=0\r\n"}}},
         {40021, "5 menu 40021\n", {{Trace::Settings, "MessageSkip=0\r\n"}}},
-        {40022, "5 menu 40022\n", {{Trace::Settings, "MessageSkip=1\r\n"}}},
+        {40022, "5 menu 40022\n", {{Trace::Settings, "MessageSkip=4\r\n"}}},
         {40023, "5 menu 40021\n6 menu 40023\n", {{Trace::Settings, "MessageSkip=3\r\n"}}},
         {40024, "5 menu 40024\n", {{Trace::Settings, "MessageSkip=2\r\n"}}},
         {40025, "5 menu 40025\n", {{Trace::Settings, "MessageSkip=1\r\n"}}},
