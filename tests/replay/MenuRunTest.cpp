@@ -277,3 +277,37 @@ TEST_F(MenuRunTest, ItemsAreGrayedAndOfferedOverAPass) {
     }
     EXPECT_NE(Log("debug.log").find("Reset Start\n"), std::string::npos);
 }
+
+// A damaged save is checked before a load is asked for: from the menu while
+// the scenario runs and from the title's load button, the box names the slot
+// and the fault, the dialog stays open, and no load follows.
+TEST_F(MenuRunTest, ADamagedSaveIsNotLoaded) {
+    struct Case {
+        const char* what;
+        std::string open;   // the events that open the load dialog
+        std::string frame;  // the frame of the last of them
+        std::string after = "";
+    };
+    const std::string typing = kTyping;
+    const Case cases[] = {
+        {"the menu", kStartGame + typing + " menu 40011\n", typing},
+        {"the title", "470 press 596 420 left\n", "470", "471 release 596 420 left\n"},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        ASSERT_TRUE(std::filesystem::create_directory(dir.File("bin/save")));
+        testing_support::WriteFile(dir.File("bin/save/save01.dat"), std::string(40, '\0'));
+        const ToolRun r =
+            Replay(c.open + c.frame + " dialog 1021 select 0\n" + c.frame + " dialog 1 press\n" + c.frame +
+                       " answer ok\n" + c.frame + " dialog 2 press\n" + c.after + InScenario(300) + " key F12 down\n",
+                   "--frames " + InScenario(360));
+        EXPECT_EQ(r.code, 0) << c.what << r.output;
+        const std::string boxes = Log("boxes.log");
+        EXPECT_NE(boxes.find(U8(u8"text: 1番のデータをロードできません。\n  save/save01.dat: ")), std::string::npos)
+            << c.what << boxes;
+        EXPECT_NE(boxes.find("  > 2 press\n  close -1\nresult: -1\n"), std::string::npos) << c.what << ": still open\n"
+                                                                                          << boxes;
+        EXPECT_EQ(Log("debug.log").find("Load Start"), std::string::npos) << c.what;
+        EXPECT_EQ(testing_support::ReadFile(dir.File("bin/save/save01.dat")), std::string(40, '\0')) << c.what;
+    }
+}
