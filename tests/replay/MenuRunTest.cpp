@@ -96,7 +96,10 @@ TEST_F(MenuRunTest, EachCommandReachesItsTarget) {
         // F10's command reaches the window and does nothing.
         {40002,
          "5 menu 40002\n",
-         {{Trace::Boxes, kAnyBox, 0}, {Trace::Notes, kGrayed, 0}, {Trace::Settings, "FullScreen=0\r\n"}}},
+         {{Trace::Boxes, kAnyBox, 0},
+          {Trace::Boxes, kAnyDialog, 0},
+          {Trace::Notes, kGrayed, 0},
+          {Trace::Settings, "FullScreen=0\r\n"}}},
         // Back to the title: the pass begins again.
         {40003, kStartGame + kTyping + " menu 40003\n", {{Trace::Debug, "Reset Start\n"}}, kScenarioStart + 400},
         {40004, "5 menu 40006\n6 menu 40004\n", {{Trace::Settings, "SkipFrame=1\r\n"}}},
