@@ -99,6 +99,15 @@ void ProgramRunTest::WaitGone(const std::string& title) {
     for (int i = 0; i < 100 && !Shell(command).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+void ProgramRunTest::Answer(bool yes, const char8_t* caption) {
+    const std::string title = reinterpret_cast<const char*>(caption);
+    const std::string box = FindWindow(title);
+    ASSERT_FALSE(box.empty()) << "no box " << title;
+    Shell("xdotool windowfocus --sync " + box + " 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Shell(yes ? "xdotool key alt+y" : "xdotool key alt+n");
+}
+
 int ProgramRunTest::WaitExit() {
     for (int i = 0; i < 200; ++i) {
         int status = 0;
