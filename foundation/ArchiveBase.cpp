@@ -322,12 +322,11 @@ uint32_t ArchiveBase::GetUnpackedSize() {
 void ArchiveBase::Inflate(void* destination, const uint8_t* stored, uint32_t storedSize, uint32_t unpacked) const {
     const char* who = format_.decodeName;
     z_stream zs{};
-    // zlib's own failure, in zlib's words; like every other damage it names
-    // the entry and the archive, so that the box says which file is broken.
+    // zlib's own failure: the box keeps the format's text, the entry and the
+    // archive it came from go to the debug output just before it.
     auto fail = [&] {
         DebugPrintf("%s: inflating '%s' in '%s'\n", who, currentPath_.c_str(), name_.c_str());
-        ORVELLA_THROW("%s: '%s' in '%s': inflate error '%s'.", who, currentPath_.c_str(), name_.c_str(),
-                      zs.msg ? zs.msg : "???");
+        ORVELLA_THROW("%s: inflate error '%s'.", who, zs.msg ? zs.msg : "???");
     };
     if (inflateInit(&zs) != Z_OK) fail();
     InflateGuard guard{&zs};

@@ -284,20 +284,21 @@ TEST(Archive5, DamagedArchivesReportWhatIsWrong) {
     }
 }
 
-// zlib's own failures show zlib's text in the box, with the entry and the
-// archive, which the debug line before it names too.
-TEST(Archive5, InflateErrorsShowZlibsTextAndNameTheEntry) {
+// zlib's own failures keep the format's text in the box; the entry and the
+// archive are named on the debug line before it.
+TEST(Archive5, InflateErrorsShowTheirOwnTextAndLogTheEntry) {
     std::string damaged = Deflated(Pattern(3000, 9));
     damaged[2] = static_cast<char>(0xFF);  // the first block's header: a reserved block type
     struct Case {
         const char* what;
         std::string stored;
-        const char* zlibText;
+        const char* message;
     } cases[] = {
-        {"not a zlib stream", Pattern(100, 1), "incorrect header check"},
-        {"a damaged block", damaged, "invalid block type"},
+        {"not a zlib stream", Pattern(100, 1), "Archive5::ReadDecode: inflate error 'incorrect header check'."},
+        {"a damaged block", damaged, "Archive5::ReadDecode: inflate error 'invalid block type'."},
         // A stream that asks for a preset dictionary: zlib stops without a text.
-        {"a stream that needs a dictionary", std::string("\x78\xBB\0\0\0\x01", 6) + Pattern(20, 2), "?\?\?"},
+        {"a stream that needs a dictionary", std::string("\x78\xBB\0\0\0\x01", 6) + Pattern(20, 2),
+         "Archive5::ReadDecode: inflate error '?\?\?'."},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -310,8 +311,7 @@ TEST(Archive5, InflateErrorsShowZlibsTextAndNameTheEntry) {
         ArchivePtr a(OpenArchive5(file.c_str()));
         host::CaptureDebugSink debug;
         host::ScopedDebugSink scoped(&debug);
-        EXPECT_EQ(ThrownMessage([&] { Load(a.get(), "z.bin"); }),
-                  "Archive5::ReadDecode: 'z.bin' in '" + file + "': inflate error '" + c.zlibText + "'.");
+        EXPECT_EQ(ThrownMessage([&] { Load(a.get(), "z.bin"); }), c.message);
         EXPECT_EQ(debug.All(), "Archive5::ReadDecode: inflating 'z.bin' in '" + file + "'\n");
     }
 }

@@ -90,9 +90,8 @@ TEST(Archive3, ZlibEntriesAndItsOwnErrorText) {
     EXPECT_EQ(Load(a.get(), "z.bin"), text);
     host::CaptureDebugSink debug;
     host::ScopedDebugSink scoped(&debug);
-    EXPECT_EQ(
-        ThrownMessage([&] { Load(a.get(), "bad.bin"); }),
-        "Archive3::ReadDecode: 'bad.bin' in '" + dir.File("z.saf") + "': inflate error 'incorrect header check'.");
+    EXPECT_EQ(ThrownMessage([&] { Load(a.get(), "bad.bin"); }),
+              "Archive3::ReadDecode: inflate error 'incorrect header check'.");
     EXPECT_EQ(debug.All(), "Archive3::ReadDecode: inflating 'bad.bin' in '" + dir.File("z.saf") + "'\n");
 }
 
@@ -106,9 +105,8 @@ TEST(Archive4, ZlibEntriesWithTheTextOfArchive3) {
     a->ArchiveOpen(dir.File("d.saf").c_str());
     host::CaptureDebugSink debug;
     host::ScopedDebugSink scoped(&debug);
-    EXPECT_EQ(
-        ThrownMessage([&] { Load(a.get(), "bad.bin"); }),
-        "Archive3::ReadDecode: 'bad.bin' in '" + dir.File("d.saf") + "': inflate error 'incorrect header check'.");
+    EXPECT_EQ(ThrownMessage([&] { Load(a.get(), "bad.bin"); }),
+              "Archive3::ReadDecode: inflate error 'incorrect header check'.");
     EXPECT_EQ(debug.All(), "Archive3::ReadDecode: inflating 'bad.bin' in '" + dir.File("d.saf") + "'\n");
 }
 

@@ -241,8 +241,7 @@ TEST_F(DamagedDataTest, EachDamageEndsWithItsBoxAndLeavesThePlayersFilesWhole) {
         const char* dataSet = DEMO_LOOSE_DIR;  // the demo data the case damages
         std::vector<std::string> silent = {};  // sounds that must not start
     };
-    const char* kSpoiltEntry =
-        "Archive5::ReadDecode: 'A020000.tif' in '../data/script.saf': inflate error 'incorrect header check'.";
+    const char* kSpoiltEntry = "Archive5::ReadDecode: inflate error 'incorrect header check'.";
     // The scenario's music and the first page's voice.
     const std::vector<std::string> missingSounds = {"bgm/BGM02.ogg", "voice/V0001.ogg"};
     const Case cases[] = {
@@ -261,8 +260,8 @@ TEST_F(DamagedDataTest, EachDamageEndsWithItsBoxAndLeavesThePlayersFilesWhole) {
          Error("", 0, "Script Error: file not found 'A020000'."), 1, SystemFile::Rewritten},
         {"a broken TIFF picture", Rewrite("data/script/data/A020000.tif", CutTo(100)), "",
          Error("", 0, "Script Error: file not found 'A020000.tif'."), 1, SystemFile::Rewritten},
-        // The same picture in the archives, its zlib stream spoilt: zlib's
-        // words, and the entry they are about.
+        // The same picture in the archives, its zlib stream spoilt: the box
+        // gives zlib's words, the debug line before it the entry and archive.
         {"a broken picture in script.saf", SpoilEntry("data/script.saf", "A020000.tif"), "", Error("", 0, kSpoiltEntry),
          1, SystemFile::Rewritten, DEMO_DATA_DIR},
         // A layer of the first character; libpng's own box names the fault first.
@@ -310,6 +309,11 @@ TEST_F(DamagedDataTest, EachDamageEndsWithItsBoxAndLeavesThePlayersFilesWhole) {
             const std::string debug = Log("debug.log");
             EXPECT_NE(debug.find("Exception Error:\n    Type: 0\n"), std::string::npos) << debug;
             EXPECT_NE(debug.find(" Message: " + c.shown.message + "\n"), std::string::npos) << debug;
+            if (c.shown.message == std::string(kSpoiltEntry)) {
+                EXPECT_NE(debug.find("Archive5::ReadDecode: inflating 'A020000.tif' in '../data/script.saf'\n"),
+                          std::string::npos)
+                    << debug;
+            }
         }
         const std::string sound = Log("sound.log");
         for (const std::string& name : c.silent) {
