@@ -15,7 +15,10 @@
 #include "draw/surface/DibSurface.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/ScriptException.h"
+#include "host/MenuDescription.h"
+#include "host/headless/HeadlessDisplay.h"
 #include "main/state/GameSettings.h"
+#include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
 #include "script/GameMessageWindow.h"
 #include "script/GameScreen.h"
@@ -409,6 +412,61 @@ TEST_F(SelectionTest, TheDebugJumpWinsOverTheChoice) {
         EXPECT_EQ(reached, "JUMP");
         EXPECT_EQ(host->jumpRequested, 0);
     }
+}
+
+// Saving and the debug window are offered while the reader chooses (saving
+// not in a replay) and taken back once the choice is made.
+TEST_F(SelectionTest, SaveAndTheDebugWindowAreOfferedOnlyWhileAChoiceWaits) {
+    host::HeadlessDisplay display;
+    host::ScopedDisplay displayGuard(&display);
+    host::MenuDescription menu;
+    std::string error;
+    ASSERT_TRUE(host::ParseMenuDescription(
+        "menu 110\n  popup \"G\"\n    item 40010 \"S\"\n  popup \"D\"\n    item 40013 \"V\"\n", menu, error))
+        << error;
+    host::WindowParams params;
+    params.menu = &menu;
+    MainHwnd = display.CreateWindow(params);
+    ASSERT_NE(MainHwnd, 0u);
+    struct Case {
+        const char* what;
+        bool route;
+        int replay;
+    };
+    const Case cases[] = {
+        {"a selection", false, 0},
+        {"a selection in a replay", false, 1},
+        {"the route screen", true, 0},
+        {"the route screen in a replay", true, 1},
+    };
+    const auto offered = [&display] {
+        return std::pair{display.IsMenuItemEnabled(MainHwnd, CommandSave),
+                         display.IsMenuItemEnabled(MainHwnd, CommandShowVariables)};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int id : {CommandSave, CommandShowVariables}) EnableMenuCommand(id, false);
+        ReplayMode = c.replay;
+        Load(c.route ? u8".SSL 0\n" + RouteLabels() : u8".SEL L0 あ\n\n.LAB L0\n");
+        std::pair<bool, bool> whileChoosing{}, afterwards{true, true};
+        if (c.route)
+            Follow([this] { return RouteUp(kA); }, {ClickAt(kA.x + 1, 300)},
+                   [&](size_t k) {
+                       if (k == 0) whileChoosing = offered();
+                   });
+        else
+            Follow([this] { return PanelUp(); }, {ClickAt(400, 160)},
+                   [&](size_t k) {
+                       if (k == 0) whileChoosing = offered();
+                   });
+        atLabel = [&] { afterwards = offered(); };
+        EXPECT_EQ(Play(), 0);
+        EXPECT_FALSE(reached.empty());
+        EXPECT_EQ(whileChoosing, std::pair(c.replay == 0, true));
+        EXPECT_EQ(afterwards, std::pair(false, false));
+    }
+    ReplayMode = 0;
+    MainHwnd = 0;
 }
 
 TEST_F(SelectionTest, TheRouteLayoutFollowsTheFourVariables) {
