@@ -7,12 +7,23 @@ set(ORVELLA_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND ORVELLA_WARNINGS -Wno-restrict)
 endif()
-if(ORVELLA_WERROR)
+if(ORVELLA_WERROR AND NOT ORVELLA_FUZZ)
   list(APPEND ORVELLA_WARNINGS -Werror)
 endif()
 
 # All text inside the program is CP932: plain literals become CP932 bytes.
 set(ORVELLA_CHARSET -finput-charset=UTF-8 -fexec-charset=CP932)
+
+# The fuzzing tree (tools/fuzz.sh): clang with libFuzzer, the sanitizers, and
+# only the harnesses of tests/fuzz. Clang has no CP932 execution character set
+# and no -Wshadow=local; the readers compare no non-ASCII literal with their
+# input, so only message texts differ there. Its warnings are not fatal.
+option(ORVELLA_FUZZ "Build the fuzzing harnesses with clang's libFuzzer" OFF)
+if(ORVELLA_FUZZ)
+  set(ORVELLA_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+  set(ORVELLA_CHARSET -finput-charset=UTF-8)
+  set(ORVELLA_SANITIZE fuzzer-no-link,address,undefined)
+endif()
 
 if(ORVELLA_SANITIZE)
   add_compile_options(-fsanitize=${ORVELLA_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -38,6 +38,16 @@ bool SectionName(std::string_view line, std::string_view& name) {
     return true;
 }
 
+// A value is written as it is, unless Get would not give it back so (blanks
+// at either end, or a pair of quotes around it): then inside quotes, which Get
+// takes off.
+std::string StoredValue(std::string_view value) {
+    const bool blanks = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    return blanks || quoted ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
 }  // namespace
 
 bool IniFile::Load(const std::string& path) {
@@ -108,7 +118,9 @@ std::string IniFile::Get(std::string_view section, std::string_view key, std::st
     int k = s >= 0 ? FindKey(s, key) : -1;
     if (k >= 0) {
         std::string_view line = lines_[static_cast<size_t>(k)].text;
-        value = Trim(line.substr(line.find('=') + 1));
+        // A value ends at a zero byte, as the C string it becomes would.
+        value = line.substr(line.find('=') + 1);
+        value = Trim(value.substr(0, value.find('\0')));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
     }
@@ -119,7 +131,7 @@ std::string IniFile::Get(std::string_view section, std::string_view key, std::st
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    std::string line = std::string(Trim(key)) + "=" + std::string(value);
+    std::string line = std::string(Trim(key)) + "=" + StoredValue(value);
     int s = FindSection(section);
     if (s < 0) {
         lines_.push_back({"[" + std::string(Trim(section)) + "]"});

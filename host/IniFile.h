@@ -7,8 +7,9 @@ namespace host {
 
 // A private-profile (INI) file held in memory: "[section]" lines, "key=value"
 // lines, ';' comments. Sections and keys are found without regard to ASCII
-// case and with blanks around them ignored; the first match wins. Values lose
-// their surrounding blanks and one pair of matching surrounding quotes. Text
+// case and with blanks around them ignored; the first match wins. Values end
+// at a zero byte and lose their surrounding blanks and one pair of matching
+// surrounding quotes. Text
 // is bytes (CP932 in this program); nothing is converted.
 //
 // Changes keep every other line of the file as it was. Save replaces the file
@@ -27,7 +28,9 @@ public:
     bool Has(std::string_view section, std::string_view key) const;
 
     // Replaces the key's line, or adds it at the end of its section (the
-    // section is added at the end of the file when missing).
+    // section is added at the end of the file when missing). A value that
+    // would not read back as it is (blanks at an end, surrounding quotes) is
+    // written inside a pair of quotes.
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
     std::string Text() const;

@@ -14,6 +14,12 @@ BITMAPINFOHEADER* Damaged(const char* what) {
     return nullptr;
 }
 
+// The three colour masks between the header and the colour table of a
+// bit-field picture.
+size_t MaskBytes(const BITMAPINFOHEADER& h) {
+    return h.biCompression == BI_BITFIELDS ? 3 * sizeof(uint32_t) : 0;
+}
+
 }  // namespace
 
 BITMAPINFOHEADER* BmpInfoHeader(uint8_t* image, size_t size, uint32_t* pixelOffset, uint32_t* stride) {
@@ -23,6 +29,7 @@ BITMAPINFOHEADER* BmpInfoHeader(uint8_t* image, size_t size, uint32_t* pixelOffs
     auto* h = reinterpret_cast<BITMAPINFOHEADER*>(image + kFileHeaderSize);
     DibLayout dib;
     if (const char* fault = ParseDibHeader(h, size - kFileHeaderSize, DibColors::Packed, dib)) return Damaged(fault);
+    if (kFileHeaderSize + MaskBytes(*h) + dib.tableEnd > size) return Damaged("the colour masks lie outside the file");
     const uint64_t offset = file->bfOffBits;
     if (offset < kFileHeaderSize + h->biSize || offset > size || dib.imageBytes > size - offset)
         return Damaged("the pixels lie outside the file");
@@ -37,7 +44,13 @@ DibSection CreateDibSectionFromBmp(uint8_t* image, size_t size) {
     uint32_t offset = 0, stride = 0;
     BITMAPINFOHEADER* h = BmpInfoHeader(image, size, &offset, &stride);
     if (!h) return section;
-    const size_t headerBytes = h->biSize + DibPaletteBytes(h);
+    // A section holds plain rows, or 16- and 32-bit ones read through masks.
+    const bool masks = h->biCompression == BI_BITFIELDS && (h->biBitCount == 16 || h->biBitCount == 32);
+    if (h->biCompression != BI_RGB && !masks) {
+        Damaged("the rows are compressed");
+        return section;
+    }
+    const size_t headerBytes = h->biSize + MaskBytes(*h) + DibPaletteBytes(h);
     const size_t total = headerBytes + h->biSizeImage;
     void* block = std::malloc(total);
     if (!block) return section;

@@ -198,4 +198,52 @@ TEST(BmpFileTest, DamagedFilesAreRefused) {
     }
 }
 
+// A bit-field picture's three masks come after the header: the section keeps
+// them, and a file too short to hold them is refused. Rows a section cannot
+// hold (run-length coded, or masks on a depth that has none) make no section.
+TEST(BmpFileTest, SectionsKeepTheMasksAndRefuseCompressedRows) {
+    host::CaptureDebugSink sink;
+    host::ScopedDebugSink guard(&sink);
+    const std::vector<uint32_t> masks565 = {0xF800, 0x07E0, 0x001F};
+    const std::vector<uint32_t> masks888 = {0xFF0000, 0x00FF00, 0x0000FF};
+    constexpr uint32_t kRle8 = 1;
+    struct Case {
+        const char* name;
+        fixtures::TestDib dib;
+        size_t cut;           // bytes taken off the end of the file
+        bool located;         // BmpInfoHeader finds the header
+        uint32_t firstPixel;  // of the section's picture as 32 bits; 0: no section
+    };
+    const Case cases[] = {
+        {"16-bit masks", fixtures::MakeDib(16, 2, 1, {{0x00, 0xF8, 0xE0, 0x07}}, masks565, BI_BITFIELDS), 0, true,
+         0xFFFF0000},
+        {"32-bit masks", fixtures::MakeDib(32, 1, 1, {{0x30, 0x20, 0x10, 0}}, masks888, BI_BITFIELDS), 0, true,
+         0x00102030},
+        {"masks cut off", fixtures::MakeDib(16, 2, 1, {{0, 0, 0, 0}}, masks565, BI_BITFIELDS), 12, false, 0},
+        {"masks on 24 bits", fixtures::MakeDib(24, 1, 1, {{1, 2, 3}}, masks888, BI_BITFIELDS), 0, true, 0},
+        {"run-length rows", fixtures::MakeDib(8, 4, 1, {{1, 2, 0, 0}}, std::vector<uint32_t>(256, 0), kRle8), 0, true,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = MakeBmp(c.dib);
+        const auto& h = *reinterpret_cast<const BITMAPINFOHEADER*>(c.dib.block.data());
+        const size_t rows = DibRowBytes(h.biWidth, h.biBitCount);  // one row each
+        WriteLe32(&file[10], static_cast<uint32_t>(14 + c.dib.Size() - rows - c.cut));
+        file.resize(file.size() - c.cut);
+        EXPECT_EQ(BmpInfoHeader(file.data(), file.size(), nullptr, nullptr) != nullptr, c.located);
+        DibSection section = CreateDibSectionFromBmp(file.data(), file.size());
+        EXPECT_EQ(static_cast<bool>(section.bitmap), c.firstPixel != 0);
+        if (!section.bitmap) continue;
+        DibView view;
+        ASSERT_EQ(view.Attach(section.bitmap.Info(), section.bitmap.Size()), 1);
+        EXPECT_EQ(section.pixels, view.Pixels());
+        PackedDib target = CreatePackedDib(view.Width(), view.Height(), 32);
+        DibView to;
+        ASSERT_EQ(to.Attach(target.Info(), target.Size()), 1);
+        ASSERT_EQ(to.ConvertFrom(0, 0, view, nullptr), 1);
+        EXPECT_EQ(ReadLe32(to.Row(0)), c.firstPixel);
+    }
+}
+
 }  // namespace

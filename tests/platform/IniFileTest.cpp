@@ -23,6 +23,24 @@ TEST(IniFile, FindsSectionsAndKeysWithoutRegardToCaseOrBlanks) {
     EXPECT_FALSE(ini.Has("Other", "Missing"));
 }
 
+// A zero byte ends a value, which is then trimmed and unquoted as any other.
+TEST(IniFile, ValuesEndAtAZeroByte) {
+    using namespace std::string_literals;
+    const struct {
+        std::string line;
+        std::string value;
+    } cases[] = {
+        {"K=ab\0cd"s, "ab"},      {"K=\0\0\x0f"s, ""},       {"K= ab \0 cd"s, "ab"},
+        {"K=\"a b\"\0x"s, "a b"}, {"K=\"a b\0\""s, "\"a b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        IniFile ini;
+        ini.Parse("[S]\n" + c.line + "\n");
+        EXPECT_EQ(ini.Get("S", "K", "fallback"), c.value);
+    }
+}
+
 TEST(IniFile, CutsValuesToTheBufferAtACharacterBoundary) {
     IniFile ini;
     ini.Parse(std::string("[S]\nK=ab") + "\x82\xa0" + "cd\n");
@@ -38,6 +56,37 @@ TEST(IniFile, SetReplacesInPlaceAndAddsAtTheEndOfTheSection) {
     ini.Set("A", "z", "3");
     ini.Set("C", "w", "4");
     EXPECT_EQ(ini.Text(), "[A]\nX=10\nz=3\n\n[B]\ny=2\n[C]\nw=4\n");
+}
+
+// Every value set reads back as it was: those that Get would trim or unquote
+// are written inside quotes, the others as they are.
+TEST(IniFile, SetValuesReadBackAsTheyWere) {
+    const struct {
+        std::string value;
+        std::string line;
+    } cases[] = {
+        {"plain", "K=plain"},
+        {"inner blanks", "K=inner blanks"},
+        {" IPAGothic", "K=\" IPAGothic\""},
+        {"trailing\t", "K=\"trailing\t\""},
+        {"\"quoted\"", "K=\"\"quoted\"\""},
+        {"'single'", "K=\"'single'\""},
+        {"\"open", "K=\"open"},
+        {"a\"b\"", "K=a\"b\""},
+        {"\"", "K=\""},
+        {"  ", "K=\"  \""},
+        {"", "K="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        IniFile ini;
+        ini.Parse("[S]\n");
+        ini.Set("S", "K", c.value);
+        EXPECT_EQ(ini.Text(), "[S]\n" + c.line + "\n");
+        IniFile again;
+        again.Parse(ini.Text());
+        EXPECT_EQ(again.Get("S", "K", "fallback"), c.value);
+    }
 }
 
 TEST(IniFile, NewFilesUseCrLf) {
