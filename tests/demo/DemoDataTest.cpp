@@ -16,10 +16,12 @@
 #include "host/SafeFile.h"
 #include "host/TextConvert.h"
 #include "host/headless/CaptureDebugSink.h"
+#include "script/Galleries.h"
 #include "script/PicturesByName.h"
 #include "sound/OggSoundStream.h"
 #include "sound/SoundSlot.h"
 #include "textscript/BranchTable.h"
+#include "textscript/ScriptLexer.h"
 #include "textscript/ScriptStateGroup.h"
 #include "textscript/ScriptVariable.h"
 #include "tools/demogen/DemoData.h"
@@ -164,17 +166,19 @@ TEST_F(DemoDataTest, EveryPictureDecodesAtItsSizeWithTheTablesColours) {
     for (auto make : {Packed, Loose}) {
         const std::unique_ptr<DataSources> s = make();
         SCOPED_TRACE(s->label);
-        for (const Picture& p : demo::kPictures) {
+        auto check = [&s](const Picture& p) {
             const std::string entry = std::string(p.name) + std::string(demo::Extension(p.format));
             SCOPED_TRACE(entry);
             std::string file;
             ASSERT_NO_THROW(file = EntryBytes(s->For(p.set), entry));
             const std::unique_ptr<DibSurface> surface = Decode(p, s->For(p.set));
-            if (!surface) continue;
+            if (!surface) return;
             ASSERT_EQ(surface->Width(), p.width);
             ASSERT_EQ(surface->Height(), p.height);
             ExpectColours(p, *surface);
-        }
+        };
+        for (const Picture& p : demo::kPictures) check(p);
+        for (const Picture& p : demo::kCgPictures) check(p);
     }
 }
 
@@ -289,14 +293,17 @@ TEST_F(DemoDataTest, TheScenarioCompilesAndNamesOnlyDataThatExists) {
         const auto* d = static_cast<BranchDefault*>(item);
         EXPECT_NE(scenario.FindLabel(d->label.c_str()), nullptr) << "iv.txt names the label " << d->label;
     }
-    // The route screen's keys 1 to 6 each have a rule, and every rule a label.
+    // The route screen's keys 1 to 6 and the ending's key 7 each have a rule,
+    // and every rule a label.
     std::set<int32_t> keys;
     for (ListItem* item = scenario.branchRules.head; item; item = item->next) {
         const auto* r = static_cast<BranchRule*>(item);
         keys.insert(r->key);
         EXPECT_NE(scenario.FindLabel(r->label.c_str()), nullptr) << "iv.txt names the label " << r->label;
     }
-    EXPECT_EQ(keys, (std::set<int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(keys, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+    // A new game without the prologue starts at its label.
+    EXPECT_NE(scenario.FindLabel("PRSK"), nullptr);
     // The first scene of the replay gallery is there, flagged when it is played.
     ScriptState* replay = scenario.FindLabel("AJ01");
     ASSERT_NE(replay, nullptr);
@@ -357,6 +364,95 @@ TEST_F(DemoDataTest, TheScenarioCompilesAndNamesOnlyDataThatExists) {
         EXPECT_EQ(s->set, DataSet::Sound) << entry;
     }
     ScriptVariables.Clear();
+}
+
+// The scenario uses every keyword of the language, the voice sign and both
+// kinds of comment line.
+TEST_F(DemoDataTest, TheScenarioUsesEveryCommandOfTheLanguage) {
+    const std::unique_ptr<DataSources> packed = Packed();
+    const std::string text = EntryBytes(packed->script, "_start.txt");
+    ScriptReader reader;
+    reader.SetFileName("_start.txt");
+    reader.StartReading(text);
+    std::set<int> tokens;
+    const char* value = nullptr;
+    for (int token; (token = LexToken(&value, reader)) != ScriptToken::End;) tokens.insert(token);
+    std::vector<std::string> missing;
+    for (const KeywordEntry* k = KeywordTable; k->name; ++k)
+        if (!tokens.count(k->token)) missing.push_back(k->name);
+    for (int token :
+         {int{ScriptToken::MESSAGE}, int{ScriptToken::VOI2}, int{ScriptToken::CMT1}, int{ScriptToken::CMT2}})
+        if (!tokens.count(token)) missing.push_back(TokenName(token));
+    EXPECT_TRUE(missing.empty()) << "never used: " << testing::PrintToString(missing);
+}
+
+// The CG gallery's groups are the game's: the same prefixes and codes in the
+// same order, and every layer of every code is a picture of the script data.
+TEST_F(DemoDataTest, EveryPictureOfTheCgGalleryIsThere) {
+    const std::unique_ptr<DataSources> packed = Packed();
+    ASSERT_EQ(std::size(demo::kCgGroups), kCgGroupCount);
+    for (size_t g = 0; g < kCgGroupCount; ++g) {
+        SCOPED_TRACE("group " + std::to_string(g));
+        EXPECT_EQ(demo::kCgGroupPrefixes[g], CgGroupPrefixes[g]);
+        std::vector<std::string> demoCodes, gameCodes;
+        demo::ForEachCode(demo::kCgGroups[g], [&](std::string_view code) { demoCodes.emplace_back(code); });
+        for (size_t i = 0; i < CgGroupLists[g].count; ++i) gameCodes.emplace_back(CgGroupLists[g].codes[i]);
+        EXPECT_EQ(demoCodes, gameCodes);
+        for (const std::string& code : gameCodes)
+            for (const std::string& layer : BackgroundLayers(code)) {
+                const Picture* p = demo::FindPicture(layer);
+                ASSERT_NE(p, nullptr) << code << ": " << layer;
+                EXPECT_EQ(p->set, DataSet::Script) << layer;
+                EXPECT_TRUE(ArchiveHasEntry(packed->script, (layer + std::string(demo::Extension(p->format))).c_str()))
+                    << layer;
+            }
+    }
+}
+
+// Every picture the screens load by a name of their own, with the extent
+// that the screens' source rectangles reach: each is in the table and
+// decodes, from the archives and from the loose files, at least that large.
+TEST_F(DemoDataTest, EveryPictureTheScreensLoadDecodesLargeEnoughForItsRectangles) {
+    struct Need {
+        std::string name;
+        int32_t width, height;
+    };
+    std::vector<Need> needs = {
+        {"SYSTEM", 800, 808},        // the window frame, the scroll bar's column down to 808
+        {"brand", 800, 600},         // the logo, whole
+        {"title/title", 800, 1192},  // the buttons' pointed-at images end at 1192
+        {"title/cg_p1", 800, 656},   // the exit button's images below the background
+        {"title/s_p1", 800, 656},      {"title/cg_thumb1", 284, 1897},  // 16 thumbnails, then the two stand-ins
+        {"title/s_thumb1", 284, 1337},                                  // 11 thumbnails, then the two stand-ins
+        {"title/bgm_mode", 800, 796},                                   // the third highlight ends at 796
+        {"title/rm_parts", 106, 162},                                   // the close button's pointed-at image
+        {"turnbg", 800, 600},          {"select/selbg", 800, 600},
+    };
+    for (int page = 1; page <= 4; ++page) needs.push_back({"title/rm_base" + std::to_string(page), 800, 600});
+    for (int k = 1; k <= 8; ++k) needs.push_back({"ed0" + std::to_string(k), 800, 600});
+    for (const char* option : {"A", "B", "C", "D"})
+        for (const char* look : {"_0", "_1"}) needs.push_back({std::string("select/SEL_") + option + look, 170, 300});
+    for (const char* option : {"AB", "CD"})
+        for (const char* look : {"_0", "_1"}) needs.push_back({std::string("select/SEL_") + option + look, 356, 300});
+
+    for (auto make : {Packed, Loose}) {
+        const std::unique_ptr<DataSources> s = make();
+        SCOPED_TRACE(s->label);
+        for (const Need& need : needs) {
+            SCOPED_TRACE(need.name);
+            Archive* source = need.name == "SYSTEM" ? s->system : s->script;
+            std::unique_ptr<DibSurface> surface;
+            try {
+                surface = LoadSurfaceByName(source, need.name.c_str(), 0, 0, nullptr);
+            } catch (const ExceptionHandle& e) {
+                ADD_FAILURE() << e.Message;
+                continue;
+            }
+            ASSERT_NE(surface, nullptr);
+            EXPECT_GE(surface->Width(), need.width);
+            EXPECT_GE(surface->Height(), need.height);
+        }
+    }
 }
 
 }  // namespace

@@ -310,29 +310,29 @@ TEST_F(ReplayRunTest, TheDemoPlaysFromItsStartToItsEnd) {
         std::vector<std::string> voices;
     };
     const std::vector<std::string> everyVoice = {"3 voice/V0001.ogg", "3 voice/V0002.ogg", "3 voice/V0003.ogg",
-                                                 "3 voice/V0001.ogg"};
+                                                 "3 voice/V0001.ogg", "3 voice/V0004.ogg"};
     const Case cases[] = {
         {"a click at each page",
-         InScenario(198) + " snap wait\n" + ReaderClicks(kScenarioStart + 200, kScenarioStart + 2400), 2500,
+         InScenario(198) + " snap wait\n" + ReaderClicks(kScenarioStart + 200, kScenarioStart + 3500), 3600,
          everyVoice},
         // Shift held: every page passes at once, and no voice is started; the
         // choices still take a click.
         {"Shift held",
-         InScenario(0) + " key LSHIFT down\n" + ReaderClicks(kScenarioStart + 20, kScenarioStart + 1600),
-         1700,
+         InScenario(0) + " key LSHIFT down\n" + ReaderClicks(kScenarioStart + 20, kScenarioStart + 2300),
+         2400,
          {}},
         // The auto button at the first page: the pages go on by themselves
         // as each voice ends, up to the first choice; clicks from there on.
         {"auto",
          InScenario(198) + " press 770 500 left\n" + InScenario(199) + " release 770 500 left\n" +
-             ReaderClicks(kScenarioStart + 1100, kScenarioStart + 3000),
-         3100, everyVoice},
+             ReaderClicks(kScenarioStart + 1100, kScenarioStart + 4200),
+         4300, everyVoice},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.File("bin/save"));
         unlink(dir.File("bin/save00.dat").c_str());
         const ToolRun r =
-            Replay(kStartGame + c.input + InScenario(c.endFrame) + " key F12 down\n", "--frames " + InScenario(4000));
+            Replay(kStartGame + c.input + InScenario(c.endFrame) + " key F12 down\n", "--frames " + InScenario(5000));
         ASSERT_EQ(r.code, 0) << c.what << r.output;
         const std::string debug = Log("debug.log");
         EXPECT_NE(debug.find("Initial Start\n"), std::string::npos) << c.what << debug;
@@ -363,4 +363,25 @@ TEST_F(ReplayRunTest, TheDemoPlaysFromItsStartToItsEnd) {
     for (int y = 444; y < 480; ++y)
         for (int x = 24; x < 760; ++x) ink += (wait.Pixel(x, y) & 0xE0E0E0) == 0xE0E0E0;
     EXPECT_GT(ink, 200) << "white text";
+}
+
+// The playthroughs the game's benchmark replays run to the program's own end
+// with every line of input used.
+TEST_F(ReplayRunTest, EveryPlaythroughRunsToTheProgramsEnd) {
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PLAYTHROUGH_DIR)) {
+        if (entry.path().extension() != ".txt") continue;
+        ++inputs;
+        const std::string name = entry.path().filename().string();
+        std::filesystem::remove_all(dir.File("bin/save"));
+        unlink(dir.File("bin/save00.dat").c_str());
+        unlink(dir.File("bin/orvella.ini").c_str());
+        const ToolRun r = Replay(ReadFile(entry.path().string()), "--frames 20000");
+        EXPECT_EQ(r.code, 0) << name << r.output;
+        EXPECT_EQ(r.output.find("not reached"), std::string::npos) << name << r.output;
+        EXPECT_EQ(r.output.find("no message box asked"), std::string::npos) << name << r.output;
+        EXPECT_NE(Log("debug.log").find("Reset Start\n"), std::string::npos) << name << ": the scenario's end";
+        EXPECT_NE(Ini().find("[ORVELLA]"), std::string::npos) << name << ": the settings written on the way out";
+    }
+    EXPECT_GT(inputs, 0);
 }

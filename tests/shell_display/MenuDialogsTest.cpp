@@ -11,8 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "ProgramRun.h"
-#include "XCapture.h"
+#include "DemoRun.h"
 #include "support/TestText.h"
 
 using testing_support::ReadFile;
@@ -21,10 +20,6 @@ namespace {
 
 std::string Utf8(const char8_t* s) {
     return reinterpret_cast<const char*>(s);
-}
-
-void Sleep(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // Where the menu bar's three menus are, from the window's left, and the
@@ -37,36 +32,8 @@ constexpr int kStartX = 596, kStartY = 372;
 // The page mark blinks at the bottom right until a dialog stops the frames.
 constexpr int kMarkLeft = 720, kMarkTop = 530;
 
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-};
-
-class MenuDialogsTest : public ProgramRunTest {
+class MenuDialogsTest : public DemoRunTest {
 protected:
-    void SetUp() override {
-        ProgramRunTest::SetUp();
-        if (HasFatalFailure()) return;
-        for (const char* f : {"resources/menu.txt", "resources/dialogs.txt", "resources/fonts.conf"}) CopyFromBin(f);
-        for (const char* f : {"system.saf", "script.saf", "sound.saf"})
-            testing_support::WriteFile(dir.File(std::string("data/") + f),
-                                       ReadFile(std::string(DEMO_DATA_DIR) + "/" + f));
-    }
-
-    // The client area (800 x 600, below the menu bar) on the screen.
-    bool FindClient() {
-        main_ = FindWindow("^Orvella$");
-        Rect w;
-        if (main_.empty() || !WindowPlace(std::stoul(main_), w.x, w.y, w.width, w.height)) return false;
-        windowRect_ = w;
-        client_ = {w.x, w.y + w.height - 600, 800, 600};
-        return true;
-    }
-    ScreenPixels Client() { return CaptureScreen(client_.x, client_.y, client_.width, client_.height); }
-    uint32_t ClientPixel(int x, int y) {
-        ScreenPixels p = CaptureScreen(client_.x + x, client_.y + y, 1, 1);
-        return p.Empty() ? 0 : p.pixels[0];
-    }
     // Pixels of the client area that differ, leaving out the dialog's
     // rectangle and the blinking page mark.
     int Differences(const ScreenPixels& a, const ScreenPixels& b, const Rect& dialog) {
@@ -78,19 +45,6 @@ protected:
             }
         return n;
     }
-    bool WaitFor(int seconds, const std::function<bool()>& ready) {
-        for (int i = 0; i < seconds * 10; ++i) {
-            if (ready()) return true;
-            Sleep(100);
-        }
-        return false;
-    }
-    void Keys(const std::string& keys) { Shell("xdotool key --delay 60 " + keys); }
-    void Focus(const std::string& window) {
-        Shell("xdotool windowfocus --sync " + window + " 2>/dev/null");
-        Sleep(200);
-    }
-
     // Opens a dialog from the menu: a click on the menu, Down to its item
     // and Enter. The dialog's window, or "".
     std::string Open(int menuX, int downs, const std::string& caption) {
@@ -107,9 +61,6 @@ protected:
         }
         return "";
     }
-
-    std::string main_;
-    Rect windowRect_, client_;
 };
 
 TEST_F(MenuDialogsTest, EachDialogOpensFromTheMenuWhileTheDemoRuns) {

@@ -14,18 +14,6 @@
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
-
 void ProgramRunTest::SetUp() {
     // A display server of its own: keys sent here reach no other test's window.
     ASSERT_TRUE(StartServer()) << "Xvfb did not start";
@@ -109,6 +97,15 @@ std::string ProgramRunTest::FindWindow(const std::string& title) {
 void ProgramRunTest::WaitGone(const std::string& title) {
     const std::string command = "xdotool search --onlyvisible --name '" + title + "' 2>/dev/null | head -1";
     for (int i = 0; i < 100 && !Shell(command).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+void ProgramRunTest::Answer(bool yes, const char8_t* caption) {
+    const std::string title = reinterpret_cast<const char*>(caption);
+    const std::string box = FindWindow(title);
+    ASSERT_FALSE(box.empty()) << "no box " << title;
+    Shell("xdotool windowfocus --sync " + box + " 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Shell(yes ? "xdotool key alt+y" : "xdotool key alt+n");
 }
 
 int ProgramRunTest::WaitExit() {

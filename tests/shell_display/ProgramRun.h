@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "XClose.h"
+#include "support/ShellCommand.h"
 #include "support/TestText.h"
 
-// What a command printed on its standard output, trailing blanks and line
-// ends removed.
-std::string Shell(const std::string& command);
+using testing_support::Shell;
 
 class ProgramRunTest : public ::testing::Test {
 protected:
@@ -31,6 +30,9 @@ protected:
     std::string FindWindow(const std::string& title);
     // Waits (up to five seconds) until no visible window has the title.
     void WaitGone(const std::string& title);
+    // Answers a message box, the close box unless named, with Yes (Alt+Y)
+    // or No (Alt+N).
+    void Answer(bool yes, const char8_t* caption = u8"^終了$");
     // The exit code, or -1 when the program did not end in twenty seconds.
     int WaitExit();
     bool Running();

@@ -93,15 +93,6 @@ protected:
     }
 
     void SendClose(const std::string& w) { ASSERT_TRUE(SendWindowClose(std::stoul(w))); }
-
-    // Answers the close box with Yes (Alt+Y) or No (Alt+N).
-    void Answer(bool yes, const char8_t* caption = u8"^終了$") {
-        std::string box = FindWindow(reinterpret_cast<const char*>(caption));
-        ASSERT_FALSE(box.empty()) << "no box " << reinterpret_cast<const char*>(caption);
-        Shell("xdotool windowfocus --sync " + box + " 2>/dev/null");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        Shell(yes ? "xdotool key alt+y" : "xdotool key alt+n");
-    }
 };
 
 }  // namespace

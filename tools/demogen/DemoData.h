@@ -351,10 +351,190 @@ constexpr size_t RegionIndex(const Picture& p, std::string_view name, int32_t in
     return kNone;
 }
 
+// ------------------------------------------------------------- CG gallery
+
+// The CG gallery's 16 groups in the gallery's order: each group's background
+// codes, in the order the gallery shows them, one blank between two. The
+// story shows the prefixes A01 and A02; the other groups open when the system
+// file lists their prefixes. Every layer of every code is a picture: those
+// the story shows are in kPictures, the others in kCgPictures.
+inline constexpr std::string_view kCgGroups[] = {
+    "A100011 A100012 A100013 A100021 A100022 A100023",
+    "A080011 A080012 A080013 A080021 A080022 A080023 A080032 A080033",
+    "A070011 A070122 A070123 A070132 A070312 A070313 A070321 A070322 A070323 A070331 A070332 A070342 A070343 "
+    "A070411 A070423 A070431 A070433 A270222 A270231",
+    "A120012 A120021 A120044 A120111 A120113 A120122 A120124 A120212 A120221 A120222 A120224 A120342 A120344 "
+    "A120351 A320021 A320112 A320114 A320123",
+    "A040001 A040002 A040003 A040004 A040011 A040012 A040014",
+    "A110031 A110032 A110033 A110223 A110224 A110225 A110234 A110315 A110323 A110324 A110325 A110334 A110335 "
+    "A110413 A110431 A110432 A110435 A111011 A111033",
+    "A140011 A140012 A140021 A140022 A140031 A140032",
+    "A060011 A060012 A060013 A060021 A060022 A060023 A060041 A060042 A060043 A060111 A060112 A060113 A060121 "
+    "A060122 A060123",
+    "A030001 A030005 A030006 A030007 A030014 A030016 A030017 A030018 A03001C A230001 A230002 A230003",
+    "A010001 A010002 A010003 A010004 A010005 A010006",
+    "A020001 A020002",
+    "A160031 A161024 A161032 A162024 A162033 A163014 A164014 A165012 A166013 A166112 A166214 A166312 A166413 "
+    "A166431 A166434 A166443 A166444 A166532 A166534",
+    "A130011 A130012 A130013 A130021 A130022 A130023 A130032 A130042 A130043",
+    "A150011 A150012 A150013 A150021 A150022 A150023 A150121 A150122 A150123",
+    "A090001 A090002",
+    "A050001 A050002 A050003 A050004 A050011 A050012",
+};
+inline constexpr std::string_view kCgGroupPrefixes[] = {"A10", "A08", "A07", "A12", "A04", "A11", "A14", "A06",
+                                                        "A03", "A01", "A02", "A16", "A13", "A15", "A09", "A05"};
+static_assert(std::size(kCgGroups) == std::size(kCgGroupPrefixes));
+
+constexpr size_t kCodeLength = 7;
+
+// A picture code held by value.
+struct Code {
+    char text[kCodeLength + 1]{};
+    constexpr std::string_view View() const { return {text, kCodeLength}; }
+};
+
+constexpr Code MakeCode(std::string_view s) {
+    Code c;
+    for (size_t i = 0; i < kCodeLength && i < s.size(); ++i) c.text[i] = s[i];
+    return c;
+}
+
+// Calls f with each code of a group, in order.
+template <class F>
+constexpr void ForEachCode(std::string_view group, F f) {
+    for (size_t at = 0; at < group.size(); at += kCodeLength + 1) f(group.substr(at, kCodeLength));
+}
+
+// Calls f with each layer a background code composes, as the game composes
+// it: the prefix's base ("P0000", position -1), then one overlay per digit
+// that is not '0' (the digit at its position k, 0-3).
+template <class F>
+constexpr void ForEachLayer(std::string_view code, F f) {
+    Code base = MakeCode(code);
+    for (size_t k = 3; k < kCodeLength; ++k) base.text[k] = '0';
+    f(base, -1);
+    for (int32_t k = 0; k < 4; ++k) {
+        if (code[3 + static_cast<size_t>(k)] == '0') continue;
+        Code overlay = base;
+        overlay.text[3 + k] = code[3 + static_cast<size_t>(k)];
+        f(overlay, k);
+    }
+}
+
+// One layer of the gallery's pictures that the story does not show: its
+// code, its position (-1 the base) and, for an overlay, the place among the
+// overlays of its prefix made here.
+struct CgLayer {
+    Code code;
+    int32_t position;
+    int32_t slot;
+};
+
+namespace detail {
+
+// A code as one number, for quick comparisons while the table is compiled;
+// 0 for a name that is no code.
+constexpr uint64_t CodeKey(std::string_view name) {
+    if (name.size() != kCodeLength) return 0;
+    uint64_t key = 0;
+    for (char c : name) key = key << 8 | static_cast<uint8_t>(c);
+    return key;
+}
+constexpr uint64_t kPrefixMask = 0xFFFFFFull << 32;
+
+inline constexpr auto kPictureKeys = [] {
+    std::array<uint64_t, std::size(kPictures)> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = CodeKey(kPictures[i].name);
+    return keys;
+}();
+
+// The layers in the order the table first names them, each once.
+template <size_t Capacity>
+struct CgLayerList {
+    std::array<CgLayer, Capacity> items{};
+    std::array<uint64_t, Capacity> keys{};
+    size_t count = 0;
+};
+
+template <size_t Capacity>
+constexpr CgLayerList<Capacity> CollectCgLayers() {
+    CgLayerList<Capacity> list;
+    for (std::string_view group : kCgGroups)
+        ForEachCode(group, [&list](std::string_view code) {
+            ForEachLayer(code, [&list](const Code& layer, int32_t position) {
+                const uint64_t key = CodeKey(layer.View());
+                for (uint64_t known : kPictureKeys)
+                    if (known == key) return;
+                int32_t slot = 0;
+                for (size_t i = 0; i < list.count; ++i) {
+                    if (list.keys[i] == key) return;
+                    if (list.items[i].position >= 0 && (list.keys[i] & kPrefixMask) == (key & kPrefixMask)) ++slot;
+                }
+                if (list.count == Capacity) throw std::logic_error("too many gallery layers");
+                list.keys[list.count] = key;
+                list.items[list.count++] = CgLayer{layer, position, position < 0 ? 0 : slot};
+            });
+        });
+    return list;
+}
+
+constexpr size_t kCgLayerCapacity = 256;
+inline constexpr auto kCgLayerList = CollectCgLayers<kCgLayerCapacity>();
+
+}  // namespace detail
+
+inline constexpr size_t kCgLayerCount = detail::kCgLayerList.count;
+inline constexpr auto kCgLayers = [] {
+    std::array<CgLayer, kCgLayerCount> layers{};
+    for (size_t i = 0; i < kCgLayerCount; ++i) layers[i] = detail::kCgLayerList.items[i];
+    return layers;
+}();
+
+// The base of a prefix covers the screen in a colour of the prefix's number;
+// its overlays are 40 x 40 cells along the top edge, one colour each.
+constexpr int32_t kCgCell = 40;
+constexpr int32_t kCgCellsPerRow = 800 / kCgCell;
+
+constexpr int32_t PrefixNumber(std::string_view code) {
+    return (code[1] - '0') * 10 + (code[2] - '0');
+}
+constexpr RECT CgCellRect(int32_t slot) {
+    const int32_t x = kCgCell * (slot % kCgCellsPerRow), y = kCgCell * (slot / kCgCellsPerRow);
+    return RECT{x, y, x + kCgCell, y + kCgCell};
+}
+constexpr Region CgLayerRegion(const CgLayer& layer) {
+    const auto n = static_cast<uint32_t>(PrefixNumber(layer.code.View()));
+    if (layer.position < 0)
+        return Area("background", 0, detail::kScreen, (0x20 + 6 * n) << 16 | 0x6000 | (0xA0 - 3 * n));
+    const auto slot = static_cast<uint32_t>(layer.slot);
+    return Area("overlay", layer.position, CgCellRect(layer.slot),
+                (0xF0 - 4 * slot) << 16 | (0x20 + 6 * n) << 8 | (0x40 + 0x30 * static_cast<uint32_t>(layer.position)));
+}
+
+inline constexpr auto kCgLayerRegions = [] {
+    std::array<std::array<Region, 1>, kCgLayerCount> regions{};
+    for (size_t i = 0; i < kCgLayerCount; ++i) regions[i] = {CgLayerRegion(kCgLayers[i])};
+    return regions;
+}();
+
+// An overlay is only as large as its cell needs.
+inline constexpr auto kCgPictures = [] {
+    constexpr PictureFormat kFormats[] = {PictureFormat::Gdt, PictureFormat::Tiff, PictureFormat::Png};
+    std::array<Picture, kCgLayerCount> pictures{};
+    for (size_t i = 0; i < kCgLayerCount; ++i) {
+        const RECT& r = kCgLayerRegions[i][0].rect;
+        pictures[i] = Picture{kCgLayers[i].code.View(),          r.right,         r.bottom,
+                              kFormats[i % std::size(kFormats)], DataSet::Script, kCgLayerRegions[i]};
+    }
+    return pictures;
+}();
+
 // The picture or region, or null.
 inline const Picture* FindPicture(std::string_view name) {
-    const size_t i = PictureIndex(name);
-    return i == kNone ? nullptr : &kPictures[i];
+    if (const size_t i = PictureIndex(name); i != kNone) return &kPictures[i];
+    for (const Picture& p : kCgPictures)
+        if (p.name == name) return &p;
+    return nullptr;
 }
 inline const Region* FindRegion(const Picture& p, std::string_view name, int32_t index = 0, Look look = Look::Plain) {
     const size_t i = RegionIndex(p, name, index, look);
@@ -412,9 +592,14 @@ inline constexpr Sound kSounds[] = {
     {"voice/V0001.ogg", DataSet::Sound, SoundFormat::OggVorbis, 1, kSoundRate, 3 * kSoundRate / 2, 523.0},
     {"voice/V0002.ogg", DataSet::Sound, SoundFormat::OggVorbis, 1, kSoundRate, 3 * kSoundRate / 2, 587.0},
     {"voice/V0003.ogg", DataSet::Sound, SoundFormat::OggVorbis, 1, kSoundRate, 3 * kSoundRate / 2, 659.0},
+    {"voice/V0004.ogg", DataSet::Sound, SoundFormat::OggVorbis, 1, kSoundRate, kSoundRate, 698.0},
+    // The sound settings dialog's voice test.
+    {"voice/V_TEST.ogg", DataSet::Sound, SoundFormat::OggVorbis, 1, kSoundRate, kSoundRate / 2, 440.0},
     // Effects on channels 1 and 2, once or looping.
     {"se/SE01.ogg", DataSet::Sound, SoundFormat::OggVorbis, 1, kSoundRate, kSoundRate / 2, 784.0},
     {"se/SE02.ogg", DataSet::Sound, SoundFormat::OggVorbis, 1, kSoundRate, kSoundRate, 988.0},
+    // The sound settings dialog's effect test.
+    {"se/INS02.ogg", DataSet::Sound, SoundFormat::OggVorbis, 1, kSoundRate, kSoundRate / 4, 1175.0},
 };
 
 inline const Sound* FindSound(std::string_view entry) {
@@ -475,13 +660,19 @@ constexpr bool IsOverlay(const Picture& p) {
     return p.name.size() == 7 && p.name[0] != 'H' && p.name.substr(3) != "0000" && p.name.substr(1, 2) != "00";
 }
 
+// Every picture of both tables by one index.
+constexpr size_t kAllPictureCount = std::size(kPictures) + std::size(kCgPictures);
+constexpr const Picture& PictureAt(size_t i) {
+    return i < std::size(kPictures) ? kPictures[i] : kCgPictures[i - std::size(kPictures)];
+}
+
 constexpr bool PicturesAreSound() {
-    for (size_t i = 0; i < std::size(kPictures); ++i) {
-        const Picture& p = kPictures[i];
+    for (size_t i = 0; i < kAllPictureCount; ++i) {
+        const Picture& p = PictureAt(i);
         if (!RegionsAreSound(p) || !NameFits(p.name, Extension(p.format))) return false;
         if (p.set != DataSet::System && p.set != DataSet::Script) return false;
-        for (size_t j = i + 1; j < std::size(kPictures); ++j) {
-            const Picture& q = kPictures[j];
+        for (size_t j = i + 1; j < kAllPictureCount; ++j) {
+            const Picture& q = PictureAt(j);
             if (q.name == p.name) return false;
             // The overlays of one prefix cover rectangles of their own.
             if (IsOverlay(p) && IsOverlay(q) && p.name.substr(0, 3) == q.name.substr(0, 3))

@@ -140,7 +140,7 @@ void WriteDemoData(const std::vector<ScriptFile>& scripts, const std::string& ou
     std::filesystem::create_directories(looseScripts);
     std::filesystem::create_directories(looseSounds);
 
-    for (const Picture& p : kPictures) {
+    auto addPicture = [&](const Picture& p) {
         const std::string file = std::string(p.name) + std::string(Extension(p.format));
         std::string bytes = EncodePicture(p);
         if (p.set == DataSet::System) {
@@ -149,7 +149,9 @@ void WriteDemoData(const std::vector<ScriptFile>& scripts, const std::string& ou
             WriteLoose(looseScripts / file, bytes);
             script.AddFile(file, std::move(bytes));
         }
-    }
+    };
+    for (const Picture& p : kPictures) addPicture(p);
+    for (const Picture& p : kCgPictures) addPicture(p);
     for (const Sound& s : kSounds) {
         std::string bytes = EncodeSound(s);
         if (s.set == DataSet::System) {
