@@ -414,9 +414,9 @@ TEST_F(SelectionTest, TheDebugJumpWinsOverTheChoice) {
     }
 }
 
-// Saving and the debug window are offered while the reader chooses (saving
-// not in a replay) and taken back once the choice is made.
-TEST_F(SelectionTest, SaveAndTheDebugWindowAreOfferedOnlyWhileAChoiceWaits) {
+// While a choice is offered the save and variables items are too (save not
+// in a scene replay); once it is made both are grayed again.
+TEST_F(SelectionTest, TheSaveAndVariablesItemsAreOfferedWhileAChoiceWaits) {
     host::HeadlessDisplay display;
     host::ScopedDisplay displayGuard(&display);
     host::MenuDescription menu;
@@ -429,41 +429,33 @@ TEST_F(SelectionTest, SaveAndTheDebugWindowAreOfferedOnlyWhileAChoiceWaits) {
     MainHwnd = display.CreateWindow(params);
     ASSERT_NE(MainHwnd, 0u);
     struct Case {
-        const char* what;
         bool route;
-        int replay;
+        int32_t replay;
     };
-    const Case cases[] = {
-        {"a selection", false, 0},
-        {"a selection in a replay", false, 1},
-        {"the route screen", true, 0},
-        {"the route screen in a replay", true, 1},
-    };
-    const auto offered = [&display] {
-        return std::pair{display.IsMenuItemEnabled(MainHwnd, CommandSave),
-                         display.IsMenuItemEnabled(MainHwnd, CommandShowVariables)};
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const Case c : {Case{false, 0}, Case{false, 1}, Case{true, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(std::string(c.route ? "SSL" : "SEL") + (c.replay ? " in a replay" : ""));
         for (int id : {CommandSave, CommandShowVariables}) EnableMenuCommand(id, false);
         ReplayMode = c.replay;
-        Load(c.route ? u8".SSL 0\n" + RouteLabels() : u8".SEL L0 あ\n\n.LAB L0\n");
-        std::pair<bool, bool> whileChoosing{}, afterwards{true, true};
+        Load(c.route ? u8".SSL 0\n" + RouteLabels() : std::u8string(u8".SEL L0 あ\n\n.LAB L0\n"));
+        int looked = 0;
+        auto look = [&](size_t k) {
+            if (k != 0) return;
+            ++looked;
+            EXPECT_EQ(display.IsMenuItemEnabled(MainHwnd, CommandSave), c.replay == 0);
+            EXPECT_TRUE(display.IsMenuItemEnabled(MainHwnd, CommandShowVariables));
+        };
         if (c.route)
-            Follow([this] { return RouteUp(kA); }, {ClickAt(kA.x + 1, 300)},
-                   [&](size_t k) {
-                       if (k == 0) whileChoosing = offered();
-                   });
+            Follow([this] { return RouteUp(kA); }, {ClickAt(kA.x + 1, 300)}, look);
         else
-            Follow([this] { return PanelUp(); }, {ClickAt(400, 160)},
-                   [&](size_t k) {
-                       if (k == 0) whileChoosing = offered();
-                   });
-        atLabel = [&] { afterwards = offered(); };
+            Follow([this] { return PanelUp(); }, {ClickAt(400, 160)}, look);
+        bool offeredAfter = true;
+        atLabel = [&] {
+            offeredAfter = display.IsMenuItemEnabled(MainHwnd, CommandSave) ||
+                           display.IsMenuItemEnabled(MainHwnd, CommandShowVariables);
+        };
         EXPECT_EQ(Play(), 0);
-        EXPECT_FALSE(reached.empty());
-        EXPECT_EQ(whileChoosing, std::pair(c.replay == 0, true));
-        EXPECT_EQ(afterwards, std::pair(false, false));
+        EXPECT_EQ(looked, 1);
+        EXPECT_FALSE(offeredAfter) << "grayed once the choice is made";
     }
     ReplayMode = 0;
     MainHwnd = 0;
