@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/SafeFile.h"
+
 namespace host {
 
 // Reading the lines of the resource descriptions (menu.txt, dialogs.txt):
@@ -32,6 +34,22 @@ private:
     size_t pos_ = 0;
     int number_ = 0;
 };
+
+// Reads a description file whole and parses it with parse(text, out, error);
+// a fault names the file.
+template <class Out, class Parse>
+bool LoadFile(const std::string& path, Out& out, std::string& error, Parse parse) {
+    std::string text;
+    if (!ReadFileWhole(path, text)) {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    if (!parse(text, out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace description
 }  // namespace host

@@ -190,16 +190,7 @@ bool ParseDialogDescriptions(std::string_view text, DialogCatalogue& out, std::s
 }
 
 bool LoadDialogDescriptions(const std::string& path, DialogCatalogue& out, std::string& error) {
-    std::string text;
-    if (!ReadFileWhole(path, text)) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    if (!ParseDialogDescriptions(text, out, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
+    return description::LoadFile(path, out, error, ParseDialogDescriptions);
 }
 
 }  // namespace host

@@ -109,16 +109,7 @@ bool ParseMenuDescription(std::string_view text, MenuDescription& out, std::stri
 }
 
 bool LoadMenuDescription(const std::string& path, MenuDescription& out, std::string& error) {
-    std::string text;
-    if (!ReadFileWhole(path, text)) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    if (!ParseMenuDescription(text, out, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
+    return description::LoadFile(path, out, error, ParseMenuDescription);
 }
 
 void CollectCommands(const std::vector<MenuItem>& items, std::vector<const MenuItem*>& out) {

@@ -67,14 +67,16 @@ void WriteThumbnail(uint8_t (&block)[kSaveThumbnailSize], const DibSurface& thum
     for (int32_t y = kThumbnailHeight - 1; y >= 0; --y, at += rowBytes) std::memcpy(at, thumb.View().Row(y), rowBytes);
 }
 
-// No thumbnail (a zero first word), or the one DIB the writer makes.
+// No thumbnail (a zero first word), or the one DIB the writer makes: its
+// colours counted as a view counts them, so that a colour table a view would
+// skip before the rows is refused too.
 bool ThumbnailChecksOut(const uint8_t* block) {
     if (ReadLe32(block) == 0) return true;
     DibLayout layout;
-    if (ParseDibHeader(block, kSaveThumbnailSize, DibColors::Packed, layout)) return false;
+    if (ParseDibHeader(block, kSaveThumbnailSize, DibColors::View, layout)) return false;
     return ReadLe32(block) == kThumbnailInfoSize && layout.width == kThumbnailWidth &&
            layout.height == kThumbnailHeight && !layout.topDown && layout.bitCount == kThumbnailBitCount &&
-           layout.compression == BI_RGB;
+           layout.compression == BI_RGB && layout.colorCount == 0;
 }
 
 // A zero-terminated string of at most kSaveStringLimit bytes at `at`; the

@@ -14,6 +14,7 @@
 
 #include "foundation/ByteSource.h"
 #include "sound/VorbisHeaderCheck.h"
+#include "tests/support/MemoryByteSource.h"
 #include "tools/soundgen/SoundGen.h"
 
 namespace {
@@ -27,33 +28,6 @@ const std::string& Music(int seconds) {
     if (it == made.end()) it = made.emplace(seconds, soundgen::MakeOggVorbis(2, kRate, kRate * seconds)).first;
     return it->second;
 }
-
-// The bytes of a file already in memory, so that only the parsing is timed.
-class MemorySource : public RefCounted<ByteSource> {
-public:
-    explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
-    int Open(const char*) override { return 1; }
-    int Close() override { return 1; }
-    size_t Read(void* destination, size_t n) override {
-        const size_t got = std::min(n, bytes_.size() - position_);
-        std::memcpy(destination, bytes_.data() + position_, got);
-        position_ += got;
-        return got;
-    }
-    int64_t Seek(int64_t offset, int origin) override {
-        const auto size = static_cast<int64_t>(bytes_.size());
-        const int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(position_) : size;
-        if (base + offset < 0 || base + offset > size) return -1;
-        position_ = static_cast<size_t>(base + offset);
-        return base + offset;
-    }
-    int64_t Tell() override { return static_cast<int64_t>(position_); }
-    uint64_t GetSize() override { return bytes_.size(); }
-
-private:
-    const std::string& bytes_;
-    size_t position_ = 0;
-};
 
 // The decoder callbacks of the stream, over a byte source.
 size_t ReadCallback(void* buffer, size_t size, size_t count, void* data) {
@@ -78,7 +52,7 @@ double ThreadSeconds() {
 
 void BM_HeaderCheckBesideOvOpen(benchmark::State& state) {
     const std::string& bytes = Music(static_cast<int>(state.range(0)));
-    MemorySource source(bytes);
+    MemoryByteSource source(bytes);
     constexpr int kRounds = 20;
     double checkTime = 0, openTime = 0;
     int64_t opens = 0;

@@ -4,13 +4,17 @@
 #include "host/gtk/GtkBackend.h"
 
 #include <gtk/gtk.h>
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/Display.h"
@@ -26,6 +30,10 @@ namespace {
 
 constexpr int kFrameWidth = 800;
 constexpr int kFrameHeight = 600;
+constexpr int64_t kNanoseconds = 1000000000;
+constexpr int64_t kNanosecondsPerMs = 1000000;
+// How many turns of the refresh frames may fall behind and still catch up.
+constexpr int64_t kCatchUpFrames = 8;
 
 class GtkDisplay;
 
@@ -38,8 +46,7 @@ class GtkDisplay : public Display {
 public:
     GtkDisplay() {
         backing_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kFrameWidth, kFrameHeight);
-        next_.tv_sec = 0;
-        next_.tv_nsec = 0;
+        pending_ = cairo_region_create();
     }
     ~GtkDisplay() override {
         SetFocusWatcher(nullptr, nullptr);
@@ -47,6 +54,7 @@ public:
             SetMainWindow(nullptr);
             gtk_widget_destroy(window_);
         }
+        cairo_region_destroy(pending_);
         cairo_surface_destroy(backing_);
     }
 
@@ -112,6 +120,7 @@ public:
         if (!menuVisible_ && menuBar_) gtk_widget_hide(menuBar_);
         gtk_window_present(GTK_WINDOW(window_));
         Pump();
+        pointerStale_ = true;
         queue_.push_back({kMainId, MsgPaint, 0, 0});
     }
 
@@ -148,24 +157,45 @@ public:
             gtk_window_resize(GTK_WINDOW(window_), 1, 1);
         }
         Pump();
+        pointerStale_ = true;
         gtk_widget_queue_draw(area_);
     }
 
     bool IsFullScreen(WindowId w) override { return IsWindow(w) && fullScreen_; }
 
+    // The pointer's own events keep its place, so a frame asks the server
+    // nothing; only when the client area moved under a pointer that may not
+    // have moved since (or before the first event) is the place asked for.
     bool CursorPos(WindowId w, int& x, int& y) override {
         if (!IsWindow(w) || !gtk_widget_get_realized(area_)) return false;
+        if (pointerStale_ && !QueryPointer()) return false;
+        x = pointerX_;
+        y = pointerY_;
+        return true;
+    }
+
+    bool QueryPointer() {
         GdkWindow* gw = gtk_widget_get_window(area_);
         GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gw));
         GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
         if (!pointer) return false;
         double px, py;
         gdk_window_get_device_position_double(gw, pointer, &px, &py, nullptr);
-        GtkAllocation a;
-        gtk_widget_get_allocation(area_, &a);
-        // The drawing area has no window of its own: its coordinates start at its allocation.
-        ToFrame(px - a.x, py - a.y, x, y);
+        if (!gtk_widget_get_has_window(area_)) {
+            // Without a window of its own the area's coordinates start at its allocation.
+            GtkAllocation a;
+            gtk_widget_get_allocation(area_, &a);
+            px -= a.x;
+            py -= a.y;
+        }
+        PointerAt(px, py);
         return true;
+    }
+
+    // Where an event of the drawing area puts the pointer (the area's own coordinates).
+    void PointerAt(double px, double py) {
+        ToFrame(px, py, pointerX_, pointerY_);
+        pointerStale_ = false;
     }
 
     void SetCursorVisible(WindowId w, bool visible) override {
@@ -186,7 +216,8 @@ public:
     // The frame surface over the backing image.
     bool BeginFramePaint() {
         if (!window_) return false;
-        pending_ = {0, 0, 0, 0};
+        cairo_region_destroy(pending_);
+        pending_ = cairo_region_create();
         return true;
     }
 
@@ -225,22 +256,24 @@ public:
     // A rectangle of the backing image changed: cairo hears it, the next redraw covers it.
     void NoteFramePixels(int left, int top, int right, int bottom) {
         cairo_surface_mark_dirty_rectangle(backing_, left, top, right - left, bottom - top);
-        if (pending_.right <= pending_.left) {
-            pending_ = {left, top, right, bottom};
-        } else {
-            pending_ = {std::min(pending_.left, left), std::min(pending_.top, top), std::max(pending_.right, right),
-                        std::max(pending_.bottom, bottom)};
-        }
+        if (!area_) return;
+        // Scaled in full screen: the filter reaches one pixel past each edge.
+        double s, ox, oy;
+        Layout(s, ox, oy);
+        const int margin = s != 1.0 ? 1 : 0;
+        const int x0 = static_cast<int>(std::floor(ox + left * s)) - margin;
+        const int y0 = static_cast<int>(std::floor(oy + top * s)) - margin;
+        const int x1 = static_cast<int>(std::ceil(ox + right * s)) + margin;
+        const int y1 = static_cast<int>(std::ceil(oy + bottom * s)) + margin;
+        const cairo_rectangle_int_t r{x0, y0, x1 - x0, y1 - y0};
+        cairo_region_union_rectangle(pending_, &r);
     }
 
+    // Only what the repaint changed is drawn on the screen: the rectangles
+    // themselves, not the box around them.
     void EndFramePaint() {
-        if (!window_ || pending_.right <= pending_.left) return;
-        if (fullScreen_)
-            gtk_widget_queue_draw(area_);
-        else
-            gtk_widget_queue_draw_area(area_, pending_.left, pending_.top, pending_.right - pending_.left,
-                                       pending_.bottom - pending_.top);
-        presented_ = true;
+        if (!window_ || cairo_region_is_empty(pending_)) return;
+        gtk_widget_queue_draw_region(area_, pending_);
     }
 
     bool WarpPointer(int32_t x, int32_t y) {
@@ -260,24 +293,47 @@ public:
         return true;
     }
 
-    void EndFrame(bool repainted) override {
-        if (!repainted && !presented_) return;
-        presented_ = false;
-        // Frames that drew keep to the display's refresh, as a page flip would.
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        long period = 1000000000L / (refresh_ > 0 ? refresh_ : 60);
-        auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
-        long long target = ns(next_);
-        if (target == 0 || ns(now) - target > period) target = ns(now);
-        if (target > ns(now)) {
-            timespec until{static_cast<time_t>(target / 1000000000LL), static_cast<long>(target % 1000000000LL)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
-            }
+    // Every frame takes its turn of the display's refresh, drawn or skipped,
+    // as the frames of a flipping display do. Frames that fell behind (a slow
+    // repaint and the frames it skips) run at once until they are on time
+    // again; after a longer stall (a dialog, a load) the turns start afresh
+    // instead of hurrying. The wait is the main loop's own: what comes
+    // meanwhile is dispatched as it comes, and the wait's last pass is the
+    // next frame's pump.
+    void EndFrame(bool) override {
+        const int64_t period = kNanoseconds / (refresh_ > 0 ? refresh_ : 60);
+        if (nextFrame_ == 0 || MonotonicNs() - nextFrame_ > kCatchUpFrames * period) nextFrame_ = MonotonicNs();
+        while (PumpUntil(nextFrame_)) {
         }
-        target += period;
-        next_ = {static_cast<time_t>(target / 1000000000LL), static_cast<long>(target % 1000000000LL)};
-        Pump();
+        nextFrame_ += period;
+        pumped_ = true;
+    }
+
+    // One pass of the main loop that waits for its sources until `until` (on
+    // the monotonic clock, in ns) at the latest; true while that time is
+    // still to come. A pass whose time has come only takes what is pending.
+    bool PumpUntil(int64_t until) {
+        GMainContext* context = g_main_context_default();
+        if (!g_main_context_acquire(context)) {
+            Pump();
+            return false;
+        }
+        int priority = 0;
+        g_main_context_prepare(context, &priority);
+        int sourceTimeout = -1;
+        int count;
+        while ((count = g_main_context_query(context, priority, &sourceTimeout, pollFds_.data(),
+                                             static_cast<int>(pollFds_.size()))) > static_cast<int>(pollFds_.size()))
+            pollFds_.resize(static_cast<size_t>(count));
+        const int64_t left = std::max<int64_t>(until - MonotonicNs(), 0);
+        int64_t wait = left;
+        if (sourceTimeout >= 0) wait = std::min<int64_t>(wait, sourceTimeout * kNanosecondsPerMs);
+        const timespec timeout{static_cast<time_t>(wait / kNanoseconds), static_cast<long>(wait % kNanoseconds)};
+        static_assert(sizeof(GPollFD) == sizeof(pollfd), "GLib's poll records are the system's");
+        ppoll(reinterpret_cast<pollfd*>(pollFds_.data()), static_cast<nfds_t>(count), &timeout, nullptr);
+        if (g_main_context_check(context, priority, pollFds_.data(), count)) g_main_context_dispatch(context);
+        g_main_context_release(context);
+        return left > 0 && MonotonicNs() < until;
     }
 
     bool HasMenu(WindowId w) override { return IsWindow(w) && menuBar_ != nullptr; }
@@ -345,8 +401,11 @@ public:
 
     bool IsMenuBarVisible(WindowId w) override { return menuBar_ && menuVisible_; }
 
+    // Native events are taken when the queue has run dry, so that a frame
+    // with messages waiting does not poll the server once per message.
     bool PeekMessage(Message& out) override {
-        Pump();
+        // The first look of a frame follows the pump that ended the last one's wait.
+        if (queue_.empty() && !std::exchange(pumped_, false)) Pump();
         if (queue_.empty()) return false;
         out = queue_.front();
         queue_.pop_front();
@@ -385,12 +444,26 @@ public:
         return TRUE;
     }
     static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
+        static_cast<GtkDisplay*>(self)->PointerAt(e->x, e->y);
         static_cast<GtkDisplay*>(self)->Motion(e->x, e->y);
         return TRUE;
     }
+    static gboolean OnCrossing(GtkWidget*, GdkEventCrossing* e, gpointer self) {
+        static_cast<GtkDisplay*>(self)->PointerAt(e->x, e->y);
+        return FALSE;
+    }
     static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer self) {
+        static_cast<GtkDisplay*>(self)->PointerAt(e->x, e->y);
         static_cast<GtkDisplay*>(self)->Button(e);
         return FALSE;
+    }
+    // The client area moved on the screen or in the window.
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+        static_cast<GtkDisplay*>(self)->pointerStale_ = true;
+        return FALSE;
+    }
+    static void OnAllocate(GtkWidget*, GdkRectangle*, gpointer self) {
+        static_cast<GtkDisplay*>(self)->pointerStale_ = true;
     }
     static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
         auto* d = static_cast<GtkDisplay*>(self);
@@ -457,8 +530,16 @@ private:
         ItemData* data;
     };
 
+    // Dispatches what is pending without blocking; one poll when nothing is.
     void Pump() {
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    }
+
+    static int64_t MonotonicNs() {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<int64_t>(t.tv_sec) * kNanoseconds + t.tv_nsec;
     }
 
     GdkRectangle PrimaryGeometry() {
@@ -593,9 +674,14 @@ private:
     bool updating_ = false;
     bool active_ = true;
     bool activityPending_ = false;
-    bool presented_ = false;
-    timespec next_;
-    HostRect pending_{0, 0, 0, 0};
+    int64_t nextFrame_ = 0;  // the monotonic time of the next frame's turn (ns); 0 before the first
+    bool pumped_ = false;    // the last frame's wait ended with a pump that nothing has followed
+    std::vector<GPollFD> pollFds_ = std::vector<GPollFD>(8);
+    cairo_region_t* pending_;
+    // The pointer in frame coordinates, from its events; stale until the first
+    // and after the client area moved.
+    int pointerX_ = 0, pointerY_ = 0;
+    bool pointerStale_ = true;
 
     class Surface : public FrameSurface {
     public:
@@ -652,6 +738,7 @@ GtkWidget* GtkDisplay::BuildMenu(const std::vector<MenuItem>& list, GtkWidget* t
 
 WindowId GtkDisplay::CreateWindow(const WindowParams& wp) {
     if (window_) return 0;
+    pointerStale_ = true;
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     SetMainWindow(GTK_WINDOW(window_));
     SetFocusWatcher(OnAnyFocus, this);
@@ -688,8 +775,8 @@ WindowId GtkDisplay::CreateWindow(const WindowParams& wp) {
     area_ = gtk_drawing_area_new();
     gtk_widget_set_size_request(area_, kFrameWidth, kFrameHeight);
     gtk_widget_set_can_focus(area_, TRUE);
-    gtk_widget_add_events(area_,
-                          GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK);
+    gtk_widget_add_events(area_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                     GDK_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
     gtk_box_pack_start(GTK_BOX(box), area_, TRUE, TRUE, 0);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
@@ -701,6 +788,10 @@ WindowId GtkDisplay::CreateWindow(const WindowParams& wp) {
     g_signal_connect(area_, "button-press-event", G_CALLBACK(OnButton), this);
     g_signal_connect(area_, "button-release-event", G_CALLBACK(OnButton), this);
     g_signal_connect(area_, "scroll-event", G_CALLBACK(OnScroll), this);
+    g_signal_connect(area_, "enter-notify-event", G_CALLBACK(OnCrossing), this);
+    g_signal_connect(area_, "leave-notify-event", G_CALLBACK(OnCrossing), this);
+    g_signal_connect(area_, "size-allocate", G_CALLBACK(OnAllocate), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
 
     // The client area's top-left corner goes where asked: the menu bar sits above it.
     int menuHeight = 0;

@@ -6,6 +6,7 @@
 
 #include "ReaderWorld.h"
 #include "draw/display/PictureObject.h"
+#include "draw/display/RootWindowObject.h"
 #include "foundation/ScriptException.h"
 #include "host/MenuDescription.h"
 #include "host/headless/HeadlessDisplay.h"
@@ -121,6 +122,55 @@ TEST_F(PageTest, ThePageMarkBlinksEveryTwoHundredMilliseconds) {
     ASSERT_GE(runs.size(), 6u);
     EXPECT_EQ(runs[0].first, 1) << "shown first";
     for (size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i].second, 13) << "run " << i;
+}
+
+// A page wait repaints only what changes on the screen: the blinking mark,
+// and the side button the pointer comes over and leaves. What it shows is
+// what a whole repaint of the same moment shows.
+TEST_F(PageTest, AWaitRepaintsOnlyTheMarkAndTheButtonThePointerChanges) {
+    // The 32 x 8 tiles under the mark and under the skip button (752, 464)-(800, 488).
+    const host::HostRect markTiles{736, 560, 800, 584}, skipTiles{736, 464, 800, 488};
+    constexpr int kOverFrom = 30, kOverTo = 50, kFullAt = 60;
+    patience = 90;
+    reader = {Hold(0)};
+    int markRepaints = 0, skipRepaints = 0, other = 0;
+    size_t seen = 0;
+    bool sameAsWhole = false;
+    alsoOnFrame = [&](int f) {
+        if (waitFrames.empty()) return;
+        const int r = f - waitFrames.back();
+        if (r >= 2 && r < patience) {
+            for (size_t i = seen; i < frame.copies.size(); ++i) {
+                const host::HostRect& c = frame.copies[i];
+                const auto inside = [&](const host::HostRect& t) {
+                    return c.left >= t.left && c.top >= t.top && c.right <= t.right && c.bottom <= t.bottom;
+                };
+                if (inside(markTiles))
+                    ++markRepaints;
+                else if (inside(skipTiles))
+                    ++skipRepaints;
+                else
+                    ++other;
+            }
+        }
+        if (r == kFullAt) {
+            const std::vector<uint32_t> shown = frame.Image();
+            RootObject->View().RenderFrame(nullptr, 1);
+            sameAsWhole = frame.Image() == shown;
+        }
+        seen = frame.copies.size();
+        // The pointer still over the picture, then over the skip button for a while.
+        if (r >= 0 && r + 1 < patience)
+            input[f + 1] = r + 1 >= kOverFrom && r + 1 < kOverTo ? Press(770, 476, 0) : Hold(0);
+    };
+    Compile(u8"あ\n\n");
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(waitFrames.size(), 1u);
+    EXPECT_EQ(other, 0) << "nothing else changes";
+    // The mark changes every 13th frame (200 ms of 16 ms frames): 6 times in frames 2 to 89.
+    EXPECT_EQ(markRepaints, 6);
+    EXPECT_EQ(skipRepaints, 2) << "when the pointer comes and when it goes";
+    EXPECT_TRUE(sameAsWhole);
 }
 
 TEST_F(PageTest, SkipModeRunsOnUntilAPageNotReadWhenTextSkip1IsOn) {

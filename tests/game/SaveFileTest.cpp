@@ -362,6 +362,7 @@ TEST_F(SaveFileTest, DamagedSavesAreRefusedAndTheGameStaysAsItWas) {
         {"a thumbnail of 24 bits", with(thumb + 14, std::string("\x18\x00", 2))},
         {"a thumbnail header of 44 bytes", with(thumb, Le32(44))},
         {"a compressed thumbnail", with(thumb + 16, Le32(3))},
+        {"a thumbnail with a colour table", with(thumb + 32, Le32(9477))},
         {"a page the script lacks", with(kSavePageOffset, Le32(5))},
         {"a negative page", with(kSavePageOffset, Le32(-1))},
     };

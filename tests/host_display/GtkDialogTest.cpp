@@ -20,6 +20,7 @@
 #include "host/fonts/FreeTypeRasterizer.h"
 #include "host/gtk/GtkBackend.h"
 #include "host/gtk/GtkDialogHost.h"
+#include "support/ShellCommand.h"
 #include "support/TestText.h"
 
 namespace {
@@ -30,18 +31,7 @@ std::string Utf8(std::u8string_view s) {
     return std::string(reinterpret_cast<const char*>(s.data()), s.size());
 }
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
-
+using testing_support::Shell;
 // The visible window with exactly this (ASCII) title, or "" after five seconds.
 std::string FindWindow(const std::string& title) {
     for (int i = 0; i < 50; ++i) {

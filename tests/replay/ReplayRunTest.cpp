@@ -364,3 +364,24 @@ TEST_F(ReplayRunTest, TheDemoPlaysFromItsStartToItsEnd) {
         for (int x = 24; x < 760; ++x) ink += (wait.Pixel(x, y) & 0xE0E0E0) == 0xE0E0E0;
     EXPECT_GT(ink, 200) << "white text";
 }
+
+// The playthroughs the game's benchmark replays run to the program's own end
+// with every line of input used.
+TEST_F(ReplayRunTest, EveryPlaythroughRunsToTheProgramsEnd) {
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PLAYTHROUGH_DIR)) {
+        if (entry.path().extension() != ".txt") continue;
+        ++inputs;
+        const std::string name = entry.path().filename().string();
+        std::filesystem::remove_all(dir.File("bin/save"));
+        unlink(dir.File("bin/save00.dat").c_str());
+        unlink(dir.File("bin/orvella.ini").c_str());
+        const ToolRun r = Replay(ReadFile(entry.path().string()), "--frames 20000");
+        EXPECT_EQ(r.code, 0) << name << r.output;
+        EXPECT_EQ(r.output.find("not reached"), std::string::npos) << name << r.output;
+        EXPECT_EQ(r.output.find("no message box asked"), std::string::npos) << name << r.output;
+        EXPECT_NE(Log("debug.log").find("Reset Start\n"), std::string::npos) << name << ": the scenario's end";
+        EXPECT_NE(Ini().find("[ORVELLA]"), std::string::npos) << name << ": the settings written on the way out";
+    }
+    EXPECT_GT(inputs, 0);
+}

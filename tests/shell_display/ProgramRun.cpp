@@ -14,18 +14,6 @@
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
-
 void ProgramRunTest::SetUp() {
     // A display server of its own: keys sent here reach no other test's window.
     ASSERT_TRUE(StartServer()) << "Xvfb did not start";

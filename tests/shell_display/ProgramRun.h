@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "XClose.h"
+#include "support/ShellCommand.h"
 #include "support/TestText.h"
 
-// What a command printed on its standard output, trailing blanks and line
-// ends removed.
-std::string Shell(const std::string& command);
+using testing_support::Shell;
 
 class ProgramRunTest : public ::testing::Test {
 protected:

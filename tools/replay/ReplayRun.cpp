@@ -419,6 +419,7 @@ void Replay::ServiceSound() {
 
 void Replay::FrameEnded() {
     ServiceSound();
+    if (options_.frameEnded) options_.frameEnded(display_.frames);
     if (options_.frameLimit > 0 && display_.frames >= options_.frameLimit)
         Stop(kReplayFrameLimitExit, "stopped at the frame limit of " + std::to_string(options_.frameLimit) + " frames");
 }

@@ -3,6 +3,7 @@
 // it were installed in a program directory, driven by the events of a replay
 // input and recorded into an output directory: debug.log, boxes.log (each
 // message box and dialog), sound.log (all UTF-8) and the snaps.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct ReplayOptions {
     std::vector<ReplayEvent> events;
     std::vector<std::string> switches;  // appended to the program's command line
     int frameLimit = 0;                 // 0: none
+    // Called at the end of each frame step with the number of frames done,
+    // after the clock and the sound have moved on (for timing runs).
+    std::function<void(int frames)> frameEnded;
 };
 
 // Runs the program and returns its exit code, or one of the tool's own. A
