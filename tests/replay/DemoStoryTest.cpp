@@ -1,6 +1,7 @@
-// The demo's route screen and its endings, played through the replay tool: the
-// routes chosen over the four turns decide the layouts the screen offers and
-// which of the three endings the branch table picks.
+// The demo's story played through the replay tool: the routes chosen over the
+// four turns decide the layouts the route screen offers and which of the three
+// endings the branch table picks; a game read to its end offers to skip the
+// prologue.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 
 #include "ReplayFixture.h"
 #include "tools/demogen/DemoData.h"
+
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 namespace {
 
@@ -50,7 +54,7 @@ constexpr int kRouteSnapStep = 15, kEndingSnapStep = 50;
 
 // A new game; the reader clicks every 20 frames, in turn on the first line of a
 // selection and at y 300 of the route screen, at the x of the turn's route.
-std::string Play(const int (&routeX)[4]) {
+std::string Play(const int (&routeX)[4], bool snaps = true) {
     std::vector<std::tuple<int, int, std::string>> events;  // frame, order, line
     auto add = [&events](int frame, const std::string& line) {
         events.emplace_back(frame, static_cast<int>(events.size()), std::to_string(frame) + " " + line + "\n");
@@ -62,8 +66,10 @@ std::string Play(const int (&routeX)[4]) {
         add(f, "press " + at + " left");
         add(f + 1, "release " + at + " left");
     }
-    for (int f = kRouteSnapsFrom; f < kEndingSnapsFrom; f += kRouteSnapStep) add(f, "snap r" + std::to_string(f));
-    for (int f = kEndingSnapsFrom; f <= kEndingSnapsTo; f += kEndingSnapStep) add(f, "snap e" + std::to_string(f));
+    for (int f = kRouteSnapsFrom; snaps && f < kEndingSnapsFrom; f += kRouteSnapStep)
+        add(f, "snap r" + std::to_string(f));
+    for (int f = kEndingSnapsFrom; snaps && f <= kEndingSnapsTo; f += kEndingSnapStep)
+        add(f, "snap e" + std::to_string(f));
     add(5000, "key F12 down");
     std::sort(events.begin(), events.end());
     std::string input = kStartGame;
@@ -122,5 +128,36 @@ TEST_F(ReplayRunTest, TheRoutesChosenShapeTheRouteScreenAndChooseTheEnding) {
             pictures = std::count(endingPictures.begin(), endingPictures.end(), s.Pixel(400, 300)) > 0;
         }
         EXPECT_EQ(pictures, c.pictures);
+    }
+}
+
+// Once the story has been read to its end, the title's start asks whether to
+// skip the prologue: yes starts after it, with its music, no from the start.
+TEST_F(ReplayRunTest, AGameReadToItsEndOffersToSkipThePrologue) {
+    constexpr int A = 100;
+    const ToolRun first = Replay(Play({A, A, A, A}, false), "--frames 6000");
+    ASSERT_EQ(first.code, 0) << first.output;
+    const std::string completed = ReadFile(dir.File("bin/save00.dat"));
+    struct Case {
+        const char* answer;
+        const char* at;  // the option's place in the question box
+        const char* music;
+        const char* notPlayed;
+    };
+    const Case cases[] = {
+        {"yes", "336 210", "bgm/BGM03.ogg", "bgm/BGM02.ogg"},
+        {"no", "448 210", "bgm/BGM02.ogg", "bgm/BGM03.ogg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        WriteFile(dir.File("bin/save00.dat"), completed);
+        const std::string at = c.at;
+        const ToolRun r = Replay(kStartGame + "520 move " + at + "\n530 press " + at + " left\n531 release " + at +
+                                     " left\n900 key F12 down\n",
+                                 "--frames 1000");
+        ASSERT_EQ(r.code, 0) << r.output;
+        const std::string sound = Log("sound.log");
+        EXPECT_NE(sound.find("start " + std::string(c.music)), std::string::npos) << sound;
+        EXPECT_EQ(sound.find("start " + std::string(c.notPlayed)), std::string::npos) << sound;
     }
 }
