@@ -40,11 +40,6 @@ namespace {
 
 const KeyBinding AppKeyBindings[] = {{0x39, InputBit::Cancel}, {0x0E, InputBit::Backspace}, {0, 0}};
 
-// Says once per run that a subsystem is not part of this build yet.
-void NotBuilt(const char* what) {
-    DebugPrintf("%s: not built yet\n", what);
-}
-
 void Gray(std::initializer_list<int> ids, bool enabled) {
     if (!MainMenuLoaded) return;
     for (int id : ids) EnableMenuCommand(id, enabled);
@@ -219,8 +214,6 @@ int Application::Run(const std::string& commandLine) {
         if (seams.createSceneRoot) {
             seams.createSceneRoot();
             started.sceneRoot = true;
-        } else {
-            NotBuilt("scene tree");
         }
 
         // 10. Sound.
@@ -230,8 +223,6 @@ int Application::Run(const std::string& commandLine) {
                 return 1;
             }
             started.sound = true;
-        } else {
-            NotBuilt("sound system");
         }
 
         // 11. Input.
@@ -273,10 +264,7 @@ int Application::Run(const std::string& commandLine) {
         }
 
         // 16. The drawing root on the main window.
-        if (seams.createRootObject)
-            seams.createRootObject();
-        else
-            NotBuilt("display tree");
+        if (seams.createRootObject) seams.createRootObject();
 
         // 17. The game.
         RunGame();
@@ -370,10 +358,7 @@ void RunMenuCommand(Application& app, int id) {
         case CommandSystemSettings:
         case CommandHeroName:
         case CommandManual:
-            if (GetShellSeams().menuCommand)
-                GetShellSeams().menuCommand(id);
-            else
-                NotBuilt("game layer screens and dialogs");
+            if (GetShellSeams().menuCommand) GetShellSeams().menuCommand(id);
             return;
         default:
             app.MainWindow::HandleMessage(host::MsgCommand, static_cast<uint64_t>(id), 0);
@@ -391,11 +376,8 @@ void RunGame() {
     bool failed = false;
     ExceptionHandle caught;
     try {
-        if (seams.openDataSources) {
-            if (!seams.openDataSources(DataRoot, UseArchives != 0, looseScripts)) ORVELLA_THROW("データがありません。");
-        } else {
-            NotBuilt("data sources");
-        }
+        if (seams.openDataSources && !seams.openDataSources(DataRoot, UseArchives != 0, looseScripts))
+            ORVELLA_THROW("データがありません。");
         if (seams.loadSystemSounds) seams.loadSystemSounds();
         AttachToActSlot(0, MakeACT(QuitKeyTask, nullptr));
         if (seams.loadSystemPicture) seams.loadSystemPicture();
@@ -428,25 +410,11 @@ void RunGame() {
                 DebugPrintf("Reset Start\n");
             else
                 DebugPrintf("Load Start (number=%d)\n", code - 2);
-            if (seams.runScenario) {
-                try {
-                    code = seams.runScenario("_start.txt", code);
-                } catch (const ScriptException& e) {
-                    // The scenario driver acts on every request itself.
-                    ORVELLA_THROW("script request %d left the scenario", e.kind);
-                }
-            } else {
-                // Nothing to play yet: the window runs its frames until the
-                // program is closed or F12 ends it.
-                DebugPrintf(
-                    "game layer (scenario driver): not built yet; the window stays empty until F12 or closing it\n");
-                while (true) {
-                    try {
-                        FrameStep();
-                    } catch (const ScriptException&) {
-                        // No script runs: a request has nothing to act on.
-                    }
-                }
+            try {
+                code = seams.runScenario ? seams.runScenario("_start.txt", code) : 0;
+            } catch (const ScriptException& e) {
+                // The scenario driver acts on every request itself.
+                ORVELLA_THROW("script request %d left the scenario", e.kind);
             }
             if (seams.stopAllSounds) seams.stopAllSounds();
         } while (code != 0);

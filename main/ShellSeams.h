@@ -5,10 +5,10 @@
 
 #include "platform/Input.h"
 
-// Where the shell meets the subsystems that come up with it. Each member is
-// set by the subsystem's own start-up code once that subsystem exists; an
-// empty member means the subsystem is not part of this build yet, and the
-// shell goes on without it (and says so in the debug output once).
+// Where the shell meets the subsystems that come up with it. DefaultShellSeams
+// fills every member with the subsystem's own start-up code; the shell's tests
+// put stand-ins in their place, and the shell passes over a member a test has
+// left empty.
 struct ShellSeams {
     // Sound (InitSound with the settings' parameters; 0 on success).
     std::function<int()> startSound;

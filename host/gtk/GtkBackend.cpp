@@ -181,14 +181,9 @@ public:
         if (!pointer) return false;
         double px, py;
         gdk_window_get_device_position_double(gw, pointer, &px, &py, nullptr);
-        if (!gtk_widget_get_has_window(area_)) {
-            // Without a window of its own the area's coordinates start at its allocation.
-            GtkAllocation a;
-            gtk_widget_get_allocation(area_, &a);
-            px -= a.x;
-            py -= a.y;
-        }
-        PointerAt(px, py);
+        int ax, ay;
+        AreaOffset(ax, ay);
+        PointerAt(px - ax, py - ay);
         return true;
     }
 
@@ -280,16 +275,16 @@ public:
         if (!window_ || !gtk_widget_get_realized(area_)) return false;
         double s, ox, oy;
         Layout(s, ox, oy);
-        GtkAllocation a;
-        gtk_widget_get_allocation(area_, &a);
+        int ax, ay;
+        AreaOffset(ax, ay);
         int rootX, rootY;
         gdk_window_get_origin(gtk_widget_get_window(area_), &rootX, &rootY);
         GdkDisplay* d = gtk_widget_get_display(area_);
         GdkSeat* seat = gdk_display_get_default_seat(d);
         GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
         if (!pointer) return false;
-        gdk_device_warp(pointer, gtk_widget_get_screen(area_), rootX + a.x + static_cast<int>(ox + x * s),
-                        rootY + a.y + static_cast<int>(oy + y * s));
+        gdk_device_warp(pointer, gtk_widget_get_screen(area_), rootX + ax + static_cast<int>(ox + x * s),
+                        rootY + ay + static_cast<int>(oy + y * s));
         return true;
     }
 
@@ -564,6 +559,19 @@ private:
         scale = std::min(a.width / double(kFrameWidth), a.height / double(kFrameHeight));
         ox = (a.width - kFrameWidth * scale) / 2;
         oy = (a.height - kFrameHeight * scale) / 2;
+    }
+
+    // Where the drawing area starts in the GDK window that gtk_widget_get_window
+    // gives for it. A drawing area has a window of its own, so its coordinates
+    // start at 0, 0 there, below the menu bar; only a windowless one lies at
+    // its allocation in its parent's window.
+    void AreaOffset(int& x, int& y) {
+        x = y = 0;
+        if (gtk_widget_get_has_window(area_)) return;
+        GtkAllocation a;
+        gtk_widget_get_allocation(area_, &a);
+        x = a.x;
+        y = a.y;
     }
 
     void ToFrame(double px, double py, int& x, int& y) {

@@ -15,7 +15,10 @@
 #include "draw/surface/DibSurface.h"
 #include "foundation/ExceptionHandle.h"
 #include "foundation/ScriptException.h"
+#include "host/MenuDescription.h"
+#include "host/headless/HeadlessDisplay.h"
 #include "main/state/GameSettings.h"
+#include "main/state/MenuCommand.h"
 #include "main/state/ShellState.h"
 #include "script/GameMessageWindow.h"
 #include "script/GameScreen.h"
@@ -409,6 +412,53 @@ TEST_F(SelectionTest, TheDebugJumpWinsOverTheChoice) {
         EXPECT_EQ(reached, "JUMP");
         EXPECT_EQ(host->jumpRequested, 0);
     }
+}
+
+// While a choice is offered the save and variables items are too (save not
+// in a scene replay); once it is made both are grayed again.
+TEST_F(SelectionTest, TheSaveAndVariablesItemsAreOfferedWhileAChoiceWaits) {
+    host::HeadlessDisplay display;
+    host::ScopedDisplay displayGuard(&display);
+    host::MenuDescription menu;
+    std::string error;
+    ASSERT_TRUE(host::ParseMenuDescription(
+        "menu 110\n  popup \"G\"\n    item 40010 \"S\"\n  popup \"D\"\n    item 40013 \"V\"\n", menu, error))
+        << error;
+    host::WindowParams params;
+    params.menu = &menu;
+    MainHwnd = display.CreateWindow(params);
+    ASSERT_NE(MainHwnd, 0u);
+    struct Case {
+        bool route;
+        int32_t replay;
+    };
+    for (const Case c : {Case{false, 0}, Case{false, 1}, Case{true, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(std::string(c.route ? "SSL" : "SEL") + (c.replay ? " in a replay" : ""));
+        for (int id : {CommandSave, CommandShowVariables}) EnableMenuCommand(id, false);
+        ReplayMode = c.replay;
+        Load(c.route ? u8".SSL 0\n" + RouteLabels() : std::u8string(u8".SEL L0 あ\n\n.LAB L0\n"));
+        int looked = 0;
+        auto look = [&](size_t k) {
+            if (k != 0) return;
+            ++looked;
+            EXPECT_EQ(display.IsMenuItemEnabled(MainHwnd, CommandSave), c.replay == 0);
+            EXPECT_TRUE(display.IsMenuItemEnabled(MainHwnd, CommandShowVariables));
+        };
+        if (c.route)
+            Follow([this] { return RouteUp(kA); }, {ClickAt(kA.x + 1, 300)}, look);
+        else
+            Follow([this] { return PanelUp(); }, {ClickAt(400, 160)}, look);
+        bool offeredAfter = true;
+        atLabel = [&] {
+            offeredAfter = display.IsMenuItemEnabled(MainHwnd, CommandSave) ||
+                           display.IsMenuItemEnabled(MainHwnd, CommandShowVariables);
+        };
+        EXPECT_EQ(Play(), 0);
+        EXPECT_EQ(looked, 1);
+        EXPECT_FALSE(offeredAfter) << "grayed once the choice is made";
+    }
+    ReplayMode = 0;
+    MainHwnd = 0;
 }
 
 TEST_F(SelectionTest, TheRouteLayoutFollowsTheFourVariables) {

@@ -4,29 +4,20 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/Display.h"
+#include "host/FrameSurface.h"
 #include "host/MenuDescription.h"
 #include "host/gtk/GtkBackend.h"
+#include "support/ShellCommand.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
+using testing_support::Shell;
 
 double Seconds() {
     timespec t;
@@ -123,6 +114,19 @@ TEST_F(GtkDisplayTest, ThePointerIsReadInClientCoordinates) {
         int x = 0, y = 0;
         if (!display().CursorPos(window, x, y)) continue;
         EXPECT_TRUE(x < 0 || x > 799 || y < 0 || y > 599) << c.x << "," << c.y << " read as " << x << "," << y;
+    }
+}
+
+// Setting the pointer puts it on that point of the client area, below the menu bar.
+TEST_F(GtkDisplayTest, ThePointerSetInClientCoordinatesLandsThere) {
+    host::FrameSurface* frame = display().Frame(window);
+    ASSERT_NE(frame, nullptr);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{596, 372}, std::pair{799, 599}}) {
+        ASSERT_TRUE(frame->SetCursorPos(x, y));
+        Settle();
+        const std::string at = Shell("xdotool getmouselocation --shell");
+        EXPECT_NE(at.find("X=" + std::to_string(kClientLeft + x) + "\n"), std::string::npos) << x << "," << y << at;
+        EXPECT_NE(at.find("Y=" + std::to_string(kClientTop + y) + "\n"), std::string::npos) << x << "," << y << at;
     }
 }
 

@@ -137,6 +137,41 @@ TEST_F(ProgramTest, StartUpCentresTheWindowAndSetsTheMenu) {
     SoundFlag = 1;
 }
 
+// Every member of the seams is filled by the build's own subsystems: the
+// shell passes over an empty one without a word.
+TEST(ShellSeamsTest, TheDefaultsFillEveryMember) {
+    const ShellSeams s = DefaultShellSeams();
+    const std::pair<const char*, bool> members[] = {
+        {"startSound", static_cast<bool>(s.startSound)},
+        {"stopSound", static_cast<bool>(s.stopSound)},
+        {"applySoundSettings", static_cast<bool>(s.applySoundSettings)},
+        {"loadSystemSounds", static_cast<bool>(s.loadSystemSounds)},
+        {"setMasterVolume", static_cast<bool>(s.setMasterVolume)},
+        {"stopAllSounds", static_cast<bool>(s.stopAllSounds)},
+        {"allocMatrixStack", static_cast<bool>(s.allocMatrixStack)},
+        {"freeMatrixStack", static_cast<bool>(s.freeMatrixStack)},
+        {"createSceneRoot", static_cast<bool>(s.createSceneRoot)},
+        {"destroySceneRoot", static_cast<bool>(s.destroySceneRoot)},
+        {"createMainScreen", static_cast<bool>(s.createMainScreen)},
+        {"releaseMainScreen", static_cast<bool>(s.releaseMainScreen)},
+        {"initPixelTables", static_cast<bool>(s.initPixelTables)},
+        {"createRootObject", static_cast<bool>(s.createRootObject)},
+        {"openDataSources", static_cast<bool>(s.openDataSources)},
+        {"closeDataSources", static_cast<bool>(s.closeDataSources)},
+        {"loadSystemPicture", static_cast<bool>(s.loadSystemPicture)},
+        {"resetSystemData", static_cast<bool>(s.resetSystemData)},
+        {"showBrandLogo", static_cast<bool>(s.showBrandLogo)},
+        {"runScenario", static_cast<bool>(s.runScenario)},
+        {"resetVariableSnapshot", static_cast<bool>(s.resetVariableSnapshot)},
+        {"menuCommand", static_cast<bool>(s.menuCommand)},
+    };
+    // Every member is a std::function of one size: a member added to the
+    // seams and not to this list changes the sum.
+    EXPECT_EQ(sizeof(ShellSeams), std::size(members) * sizeof(std::function<void()>))
+        << "a member of ShellSeams is missing from this list";
+    for (const auto& [name, set] : members) EXPECT_TRUE(set) << name << " is left empty";
+}
+
 // The drawing speed's radio item and the start-up reload value of each SkipFrame.
 TEST(DrawingSpeed, MenuItemAndReloadOfEachValue) {
     struct Case {
@@ -253,6 +288,72 @@ TEST_F(ProgramTest, LooseScriptsAndTheDataRoot) {
     EXPECT_EQ(DataRoot, "./");
     struct stat st;
     EXPECT_EQ(stat(dir.File("save").c_str(), &st), 0) << "the save directory is made";
+}
+
+// RunGame's steps in their order, the menu items grayed around the logo and
+// at the start of each pass, and the clean-up when a pass ends with an error.
+TEST_F(ProgramTest, TheGameRunsItsStepsInOrderAndCleansUpAfterAnError) {
+    std::vector<std::string> calls;
+    // The items a scenario needs and the settings items, as "+" enabled or "-" grayed.
+    auto items = [&] {
+        std::string states;
+        for (int id : {CommandReturnToTitle, CommandSave, CommandLoad, CommandShowVariables, CommandSoundSettings,
+                       CommandSystemSettings, CommandHeroName})
+            states += display.IsMenuItemEnabled(MainHwnd, id) ? '+' : '-';
+        return states;
+    };
+    ShellSeams& s = GetShellSeams();
+    s.openDataSources = [&](const std::string&, bool, bool) {
+        calls.push_back("open data");
+        return true;
+    };
+    s.loadSystemSounds = [&] { calls.push_back("system sounds"); };
+    s.loadSystemPicture = [&] {
+        const ACT* quitKey = GetActSlot(0) ? GetActSlot(0)->lastChild : nullptr;
+        calls.push_back(std::string("system picture") +
+                        (quitKey && quitKey->proc == QuitKeyTask ? " after the quit key" : ""));
+    };
+    s.setMasterVolume = [&] { calls.push_back("master volume"); };
+    s.resetSystemData = [&] {
+        struct stat st;
+        calls.push_back(std::string("system data") + (stat("save", &st) == 0 ? " after the save folder" : ""));
+    };
+    s.showBrandLogo = [&] { calls.push_back("logo " + items()); };
+    s.runScenario = [&](const char* name, int code) -> int {
+        calls.push_back(std::string(name) + " " + std::to_string(code) + " " + items());
+        if (code == 0) {
+            // What a pass offers while it runs is taken back before the next.
+            for (int id : {CommandReturnToTitle, CommandSave, CommandLoad, CommandShowVariables})
+                EnableMenuCommand(id, true);
+            return 3;
+        }
+        ORVELLA_THROW("broken pass");
+    };
+    s.stopAllSounds = [&] { calls.push_back("stop sounds"); };
+    s.resetVariableSnapshot = [&] { calls.push_back("variable snapshot"); };
+    s.closeDataSources = [&] { calls.push_back("close data"); };
+    EXPECT_EQ(WinMain("orvella -D"), 1);
+    const std::vector<std::string> expected = {
+        "open data",
+        "system sounds",
+        "system picture after the quit key",
+        "master volume",
+        "system data after the save folder",
+        "logo -------",
+        "_start.txt 0 ----+++",
+        "stop sounds",
+        "_start.txt 3 ----+++",
+        "variable snapshot",
+        "stop sounds",
+        "close data",
+    };
+    EXPECT_EQ(calls, expected);
+    const std::string d = debug.All();
+    EXPECT_LT(d.find("Initial Start\n"), d.find("Load Start (number=1)\n")) << d;
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("Message: broken pass"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(SkipFlagPointer, nullptr);
+    EXPECT_NE(Ini().find("[ORVELLA]"), std::string::npos) << "the settings written back after the error";
 }
 
 TEST_F(ProgramTest, TheGameCycleRunsUntilZero) {
@@ -526,39 +627,30 @@ TEST_F(ProgramTest, TheMainScreenLivesUnderTheSceneRootForTheRun) {
     EXPECT_FALSE(GetFrameHooks().setMainScreenSkip);
 }
 
-namespace {
-
-host::HeadlessDisplay* EmptyWindowDisplay = nullptr;
-
-// In the empty window: Ctrl+Z after the first frame, F12 held from the third on.
-int StepBackThenF12(ACT*, unsigned message, uintptr_t, uintptr_t) {
-    if (!EmptyWindowDisplay || message != static_cast<unsigned>(ActMessage::Tick)) return static_cast<int>(message);
-    if (EmptyWindowDisplay->frames == 1) EmptyWindowDisplay->Post(host::MsgCommand, CommandStepBack);
-    if (EmptyWindowDisplay->frames >= 3) EmptyWindowDisplay->SetKey(0x58, true);
-    return 1;
-}
-
-}  // namespace
-
 // With no scenario running there is nothing for a script request to act on:
-// Ctrl+Z answered Yes (its accelerator has no menu item to gray) during the
-// logo or in the empty window must not take the program down, and F12 still
-// ends it in order with the settings written.
-TEST_F(ProgramTest, ARequestWithoutAScenarioIsDropped) {
-    EmptyWindowDisplay = &display;
-    GetShellSeams().loadSystemPicture = [] { AttachToActSlot(15, MakeACT(StepBackThenF12, nullptr)); };
+// Ctrl+Z answered Yes during the logo (its accelerator has no menu item to
+// gray) ends the logo and is dropped, and the game goes on to its scenario
+// with no request left over.
+TEST_F(ProgramTest, ARequestDuringTheLogoIsDropped) {
     bool logoEnded = false;
     GetShellSeams().showBrandLogo = [&] {
-        boxes.answers = {host::answer::Yes, host::answer::Yes};
+        boxes.answers = {host::answer::Yes};
         display.Post(host::MsgCommand, CommandStepBack);
+        FrameStep();
         FrameStep();
         logoEnded = true;
     };
-    GetShellSeams().runScenario = nullptr;
+    int pending = -1, frames = 0;
+    GetShellSeams().runScenario = [&](const char*, int) {
+        pending = PendingScriptRequest;
+        FrameStep();
+        ++frames;
+        return 0;
+    };
     EXPECT_EQ(WinMain("orvella"), 0);
-    EmptyWindowDisplay = nullptr;
-    EXPECT_EQ(boxes.shown.size(), 2u) << "asked during the logo and in the empty window";
+    EXPECT_EQ(boxes.shown.size(), 1u) << "asked during the logo";
     EXPECT_FALSE(logoEnded) << "the request ends the logo";
-    EXPECT_EQ(PendingScriptRequest, 0);
+    EXPECT_EQ(pending, 0);
+    EXPECT_EQ(frames, 1) << "the scenario's frame raised nothing";
     EXPECT_NE(Ini().find("FullScreen=0\r\n"), std::string::npos) << "shut down in order";
 }

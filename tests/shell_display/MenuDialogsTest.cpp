@@ -68,11 +68,9 @@ TEST_F(MenuDialogsTest, EachDialogOpensFromTheMenuWhileTheDemoRuns) {
     ASSERT_TRUE(FindClient()) << RunLog();
     ASSERT_TRUE(WaitFor(20, [&] { return ClientPixel(100, 100) == kTitleBackground; })) << "no title screen";
     Sleep(500);
-    // The pointer goes there as a hand moves it, in more than one step.
+    // One jump onto the start button, then the click.
     Shell("xdotool mousemove --window " + main_ + " " + std::to_string(kStartX) + " " +
           std::to_string(kStartY + (client_.y - windowRect_.y)));
-    Sleep(200);
-    Shell("xdotool mousemove_relative 1 1");
     Sleep(300);
     Shell("xdotool click 1");
     ASSERT_TRUE(WaitFor(10, [&] { return ClientPixel(100, 100) != kTitleBackground; })) << "the game did not start";
