@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/Cp932.h"
 #include "foundation/DebugOutput.h"
@@ -48,6 +49,16 @@ std::string Field(host::DialogView& view, int id, int limit) {
     return text;
 }
 
+// The number in the value field: digits as typed, or a value "表示" put
+// there with its sign. More digits than 32 bits hold wrap, as the script's
+// numbers do.
+int32_t FieldValue(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const auto magnitude = static_cast<uint32_t>(ParseDecimal(std::string(text).c_str()));
+    return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+}
+
 std::string NameOr(const SceneEntry& entry, bool shown, const char* suffix = "") {
     return shown ? std::string(entry.Name()) + suffix : kNothing;
 }
@@ -82,8 +93,9 @@ void DebugWindowProc::OnInit(host::DialogView& view) {
     }
     view.SetText(kChlText, NameOr(SceneChl, SceneChl.kind != SceneOff));
     view.SetText(kWavText, NameOr(SceneBgm, SceneBgm.kind != SceneOff));
-    view.SetText(kSe1Text, NameOr(SceneSe1, SceneSe1.kind == EffectLooping, " (Loop)"));
-    view.SetText(kSe2Text, NameOr(SceneSe2, SceneSe2.kind == EffectLooping, " (Loop)"));
+    // Only an effect that is off or played once is left out.
+    for (auto [entry, id] : {std::pair{&SceneSe1, kSe1Text}, {&SceneSe2, kSe2Text}})
+        view.SetText(id, NameOr(*entry, entry->kind != EffectOff && entry->kind != EffectOnce, " (Loop)"));
 }
 
 void DebugWindowProc::ShowValue(host::DialogView& view) {
@@ -106,7 +118,7 @@ void DebugWindowProc::ChangeValue(host::DialogView& view) {
             return;
         v = ScriptVariables.SetNumber(name, 0);
     }
-    v->value = ParseDecimal(value.c_str());
+    v->value = FieldValue(value);
     ShowMessageBox("変更しました", "変数", host::mb::Ok);
 }
 

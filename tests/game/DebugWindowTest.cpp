@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -80,6 +81,12 @@ TEST_F(DebugWindowTest, ThePageInformationFollowsEachSceneKind) {
              Set(SceneSe2, EffectLooping, "WIND");
          },
          {"C020000", "-----", "-----", "-----", "-----", "WIND (Loop)"}},
+        {"an effect of another kind than off or once",
+         [] {
+             Set(SceneSe1, 3, "HUM");
+             Set(SceneSe2, 255, "BUZZ");
+         },
+         {"-----", "Black", "-----", "-----", "HUM (Loop)", "BUZZ (Loop)"}},
         {"an unknown kind leaves both as they are",
          [] { Set(SceneDisplay, 9, "X"); },
          {"Static", "Static", "-----", "-----", "-----", "-----"}},
@@ -156,6 +163,16 @@ TEST_F(DebugWindowTest, ChangeSetsOrCreatesAVariable) {
         EXPECT_EQ(ValueOf(c.name), c.value) << c.what;
     }
     EXPECT_EQ(Control(kDebugWindowDialog, 1064).description.digits, true);
+}
+
+// "表示" writes a value with its sign; "変更" reads it back as that value.
+TEST_F(DebugWindowTest, AValueShownIsChangedBackAsItReads) {
+    for (int32_t value : {-42, INT32_MIN, INT32_MAX, 0}) {
+        ScriptVariables.SetNumber("FLAG", value);
+        Open({"1063 text FLAG", "1065 press", "1066 press"});
+        EXPECT_EQ(TakeBoxes(), Lines{"変数: 変更しました"}) << value;
+        EXPECT_EQ(ValueOf("FLAG"), value);
+    }
 }
 
 TEST_F(DebugWindowTest, JumpAsksThePageWaitForAFoundLabel) {

@@ -296,6 +296,76 @@ TEST_F(SaveLoadDialogTest, DamagedHeadersAndThumbnailsAreShownSafely) {
     EXPECT_EQ(Preview(1, 2), kGrey);
 }
 
+// The thumbnail stands upright in the preview, its quarters where they
+// belong; a block of any other layout than the one the game writes (140 x
+// 105, 32 bits, rows from the bottom) is shown as no thumbnail.
+TEST_F(SaveLoadDialogTest, TheThumbnailStandsUprightAndOtherLayoutsShowGrey) {
+    constexpr uint32_t kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+    // The colour of a pixel, by its place from the top left.
+    using Paint = uint32_t (*)(int x, int y);
+    struct Case {
+        const char* what;
+        int bits;
+        int32_t width, height;  // a negative height: rows from the top
+        Paint paint;
+        uint32_t topLeft, topRight, bottomLeft, bottomRight;  // of the preview
+    };
+    const Paint halves = [](int x, int) { return x < kThumbnailWidth / 2 ? kRed : kGreen; };
+    const Paint quarters = [](int x, int y) {
+        return x < kThumbnailWidth / 2 ? (y < kThumbnailHeight / 2 ? kRed : kGreen)
+                                       : (y < kThumbnailHeight / 2 ? kBlue : kWhite);
+    };
+    const Case cases[] = {
+        {"the game's own", 32, kThumbnailWidth, kThumbnailHeight, quarters, kRed, kBlue, kGreen, kWhite},
+        {"rows from the top", 32, kThumbnailWidth, -kThumbnailHeight, quarters, kGrey, kGrey, kGrey, kGrey},
+        {"24 bits", 24, kThumbnailWidth, kThumbnailHeight, quarters, kGrey, kGrey, kGrey, kGrey},
+        {"8 bits with a colour table", 8, kThumbnailWidth, kThumbnailHeight, quarters, kGrey, kGrey, kGrey, kGrey},
+        // Four bytes a pixel over these rows would read past the block.
+        {"8 bits, 4000 wide", 8, 4000, 16, halves, kGrey, kGrey, kGrey, kGrey},
+        {"another size", 32, 200, 80, halves, kGrey, kGrey, kGrey, kGrey},
+    };
+    for (const Case& c : cases) {
+        PutSlot(1, "絵", false);
+        std::string file = Bytes(SaveFilePath(1));
+        uint8_t* t = reinterpret_cast<uint8_t*>(file.data()) + kSaveThumbnailOffset;
+        const int32_t rowCount = c.height < 0 ? -c.height : c.height;
+        const std::vector<uint32_t> palette = {kRed, kGreen, kBlue, kWhite};
+        WriteLe32(t, 40);
+        WriteLe32(t + 4, static_cast<uint32_t>(c.width));
+        WriteLe32(t + 8, static_cast<uint32_t>(c.height));
+        WriteLe16(t + 12, 1);
+        WriteLe16(t + 14, static_cast<uint16_t>(c.bits));
+        uint8_t* pixels = t + 40;
+        if (c.bits == 8) {
+            WriteLe32(t + 32, static_cast<uint32_t>(palette.size()));
+            for (size_t i = 0; i < palette.size(); ++i) WriteLe32(t + 40 + 4 * i, palette[i] & 0xFFFFFF);
+            pixels += 4 * palette.size();
+        }
+        const size_t stride = (static_cast<size_t>(c.width) * c.bits / 8 + 3) / 4 * 4;
+        ASSERT_LE(pixels - t + stride * static_cast<size_t>(rowCount), kSaveThumbnailSize) << c.what;
+        for (int32_t y = 0; y < rowCount; ++y) {
+            // Row y from the top lies at the start of the rows only in a top-down picture.
+            uint8_t* row = pixels + stride * static_cast<size_t>(c.height < 0 ? y : rowCount - 1 - y);
+            for (int32_t x = 0; x < c.width; ++x) {
+                const uint32_t colour = c.paint(x, y);
+                if (c.bits == 8) {
+                    row[x] = static_cast<uint8_t>(std::find(palette.begin(), palette.end(), colour) - palette.begin());
+                } else {
+                    for (int k = 0; k < c.bits / 8; ++k)
+                        row[x * (c.bits / 8) + k] = static_cast<uint8_t>(colour >> 8 * k);
+                }
+            }
+        }
+        Put(SaveFilePath(1), file);
+        Open(kLoad, {"1021 select 0"});
+        EXPECT_EQ(Preview(1, 1), c.topLeft) << c.what;
+        EXPECT_EQ(Preview(3, 1), c.topRight) << c.what;
+        EXPECT_EQ(Preview(1, 3), c.bottomLeft) << c.what;
+        EXPECT_EQ(Preview(3, 3), c.bottomRight) << c.what;
+        EXPECT_EQ(Preview(0, 0), kBlack) << c.what << ": the frame";
+    }
+}
+
 // The menu's save and load commands.
 TEST_F(SaveLoadDialogTest, TheMenuCommandsSaveWithANoticeAndAskForALoad) {
     PutSlot(6, "load me");
