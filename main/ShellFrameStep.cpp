@@ -42,7 +42,13 @@ void PumpMessages() {
             // program ends through the quit key or a confirmed close.
             if (m.code == host::MsgQuit) break;
             DispatchMessage(m);
-            if (QuitRequested) RaiseOrderlyQuit();
+            // The request is taken as it is raised, like the script's
+            // requests: a program started again in the same process (the
+            // replay tool's runs one after another) begins without it.
+            if (QuitRequested) {
+                QuitRequested = 0;
+                RaiseOrderlyQuit();
+            }
         }
         if (AppActive) return;
         // Inactive: the game does not advance; wait for the next message

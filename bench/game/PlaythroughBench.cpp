@@ -156,6 +156,15 @@ void PrintFrames(const RunTimes& times) {
     std::printf("frames of the playthroughs: %zu; one memcpy of the frame: %.3f ms\n", sorted.size(), memcpy * 1e3);
     std::printf("frame, median, of one memcpy of the frame: %.2f x\n", Quantile(sorted, 0.5) / memcpy);
     std::printf("frame, 99th percentile, of one memcpy of the frame: %.2f x\n", Quantile(sorted, 0.99) / memcpy);
+    // Each input alone: a pass that idles at its screens shows a lower median.
+    for (const fs::path& input : Playthroughs()) {
+        std::vector<FrameCost> own;
+        for (const FrameCost& f : sorted)
+            if (f.input == input.filename().string()) own.push_back(f);
+        if (own.empty()) continue;
+        std::printf("%s: %zu frames, median %.2f x, 99th percentile %.2f x\n", own.front().input.c_str(), own.size(),
+                    Quantile(own, 0.5) / memcpy, Quantile(own, 0.99) / memcpy);
+    }
     std::printf("slowest frames:");
     for (size_t i = sorted.size(); i > 0 && i + 5 > sorted.size(); --i) {
         const FrameCost& f = sorted[i - 1];

@@ -84,6 +84,7 @@ TEST_F(ShellTest, ConfirmedCloseEndsInTheOrderlyQuit) {
     QuitRequested = 1;
     display.Post(host::MsgPaint);
     EXPECT_EQ(QuitType([] { FrameStep(); }), 1);
+    EXPECT_EQ(QuitRequested, 0) << "the request is taken when the quit is raised";
     QuitRequested = 0;
 }
 
