@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "CopyBaseline.h"
 #include "RunTimes.h"
 #include "draw/display/DisplaySprite.h"
 #include "draw/display/WindowView.h"
@@ -139,12 +140,7 @@ void BM_FadeFrame(benchmark::State& state) {
 BENCHMARK(BM_FadeFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<uint32_t> a(static_cast<size_t>(kW) * kH, 0x12345678), b(a.size());
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size() * 4);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
+    CopyBlockLoop(state, static_cast<size_t>(kW) * kH * 4);
 }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
 

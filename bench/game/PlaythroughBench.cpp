@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CopyBaseline.h"
 #include "RunTimes.h"
 #include "host/SafeFile.h"
 #include "tools/replay/ReplayRun.h"
@@ -132,12 +133,7 @@ void BM_Playthrough(benchmark::State& state) {
 BENCHMARK(BM_Playthrough)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<uint32_t> a(static_cast<size_t>(kW) * kH, 0x12345678), b(a.size());
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size() * 4);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
+    CopyBlockLoop(state, static_cast<size_t>(kW) * kH * 4);
 }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
 

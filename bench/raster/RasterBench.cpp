@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CopyBaseline.h"
 #include "RunTimes.h"
 #include "draw/raster/GraphicsEnv.h"
 #include "draw/raster/RasterOps.h"
@@ -141,12 +142,7 @@ void BM_Memset(benchmark::State& state) {
 }
 
 void BM_Memcpy(benchmark::State& state) {
-    const size_t bytes = static_cast<size_t>(state.range(0)) * kHeight * 4;
-    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-    for (auto _ : state) {
-        std::memcpy(a.data(), b.data(), bytes);
-        benchmark::ClobberMemory();
-    }
+    CopyBlockLoop(state, static_cast<size_t>(state.range(0)) * kHeight * 4);
     SetRate(state, state.range(0) * kHeight);
 }
 

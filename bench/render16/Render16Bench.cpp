@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CopyBaseline.h"
 #include "render16/PixelTables16.h"
 #include "render16/Surface16.h"
 
@@ -121,11 +122,7 @@ void BM_Blit(benchmark::State& state, const Blit* b, int32_t mmx) {
 }
 
 void BM_Memcpy(benchmark::State& state) {
-    std::vector<uint8_t> a(kBytes, 1), b(kBytes, 2);
-    for (auto _ : state) {
-        std::memcpy(a.data(), b.data(), kBytes);
-        benchmark::ClobberMemory();
-    }
+    CopyBlockLoop(state, kBytes);
     SetRate(state);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CopyBaseline.h"
 #include "foundation/ACT.h"
 #include "foundation/FrameStep.h"
 #include "host/Clock.h"
@@ -82,12 +83,7 @@ void BM_FrameStepFullRepaint(benchmark::State& state) {
 BENCHMARK(BM_FrameStepFullRepaint);
 
 void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight, 0x12345678u);
-    std::vector<uint32_t> to(from.size());
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * 4);
-        benchmark::ClobberMemory();
-    }
+    CopyBlockLoop(state, static_cast<size_t>(kWidth) * kHeight * 4);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 4);
 }
 BENCHMARK(BM_MemcpyFrame);

@@ -21,12 +21,7 @@ inline std::string Pattern(size_t size, unsigned seed) {
 }
 
 inline std::string Deflated(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-             static_cast<uLong>(data.size()));
-    out.resize(size);
-    return out;
+    return saf::Deflate(data);
 }
 
 inline std::string AsString(const ArchiveBuffer& b, uint32_t size) {

@@ -42,6 +42,12 @@ std::vector<std::string_view> SplitSlash(std::string_view path) {
     return parts;
 }
 
+std::string Shown(std::string_view cp932Text) {
+    return host::Utf8FromCp932(cp932Text);
+}
+
+}  // namespace
+
 std::string Deflate(const std::string& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
@@ -51,12 +57,6 @@ std::string Deflate(const std::string& data) {
     out.resize(size);
     return out;
 }
-
-std::string Shown(std::string_view cp932Text) {
-    return host::Utf8FromCp932(cp932Text);
-}
-
-}  // namespace
 
 SafWriter::SafWriter() : root_(std::make_unique<Node>()) {
     root_->directory = true;

@@ -15,6 +15,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One zlib stream of the data, as entries are packed. Throws PackError when
+// zlib cannot make it.
+std::string Deflate(const std::string& data);
+
 enum class Compression {
     Auto,   // zlib when that makes the entry smaller, else stored
     Store,  // stored as is

@@ -1,12 +1,11 @@
 // The older layouts: flat indexes of 24-byte records with LZSS or zlib
 // entries, and one with directories.
-#include <zlib.h>
-
 #include <string>
 
 #include "archive/RawArchive.h"
 #include "common/Seeds.h"
 #include "foundation/ArchiveBase.h"
+#include "tools/saf/SafWriter.h"
 
 namespace {
 
@@ -28,15 +27,6 @@ std::string LzssLiterals(const std::string& data) {
     return out;
 }
 
-std::string Deflated(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-             static_cast<uLong>(data.size()));
-    out.resize(size);
-    return out;
-}
-
 }  // namespace
 
 void fuzz::MakeSeeds(Seeds& seeds) {
@@ -54,7 +44,7 @@ void fuzz::MakeSeeds(Seeds& seeds) {
     }
     {
         RawArchive r = Older(0x0301);
-        const std::string packed = Deflated(text);
+        const std::string packed = saf::Deflate(text);
         r.records = {{"FOX.TXT", 1, static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(text.size())},
                      {"PLAIN.TXT", 2, 5, 0}};
         r.payloads = {{1, packed}, {2, "plain"}};
@@ -62,7 +52,7 @@ void fuzz::MakeSeeds(Seeds& seeds) {
     }
     {
         RawArchive r = Older(0x0401);
-        const std::string packed = Deflated(text);
+        const std::string packed = saf::Deflate(text);
         r.records = {{RawArchive::Dir(" "), 1, 0, 2},
                      {RawArchive::Dir("SUB"), 3, 0, 2},
                      {"TOP.TXT", 5, 3, 0},
