@@ -18,6 +18,21 @@ class SceneNode;
 
 namespace game_test {
 
+// Text comes out of the antialiased layer within a few steps of its colour.
+inline bool Near(uint32_t argb, uint32_t want) {
+    for (int shift : {0, 8, 16}) {
+        const int a = (argb >> shift) & 0xFF, b = (want >> shift) & 0xFF;
+        if (a - b > 12 || b - a > 12) return false;
+    }
+    return true;
+}
+inline bool IsWhite(uint32_t argb) {
+    return Near(argb, 0xFFFFFFFF);
+}
+inline bool IsRed(uint32_t argb) {
+    return Near(argb, 0xFFFF0000);
+}
+
 // A picture of the demo table as a flat picture.
 FlatPicture DemoPicture(std::string_view name);
 // The colour the demo table gives a region of a picture.

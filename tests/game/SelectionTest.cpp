@@ -35,21 +35,6 @@ namespace {
 constexpr uint32_t kTurnColor = 0xFFF0A000;
 constexpr uint32_t kBlack = 0xFF000000;
 
-// Text comes out of the antialiased layer within a few steps of its colour.
-bool Near(uint32_t argb, uint32_t want) {
-    for (int shift : {0, 8, 16}) {
-        const int a = (argb >> shift) & 0xFF, b = (want >> shift) & 0xFF;
-        if (a - b > 12 || b - a > 12) return false;
-    }
-    return true;
-}
-bool IsWhite(uint32_t argb) {
-    return Near(argb, 0xFFFFFFFF);
-}
-bool IsRed(uint32_t argb) {
-    return Near(argb, 0xFFFF0000);
-}
-
 // The route options as the screen lays them out: where each picture stands
 // and the right edge of its hit rectangle.
 struct RouteOption {

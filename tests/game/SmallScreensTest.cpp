@@ -18,21 +18,6 @@ using namespace game_test;
 
 namespace {
 
-// Text comes out of the antialiased layer within a few steps of its colour.
-bool Near(uint32_t argb, uint32_t want) {
-    for (int shift : {0, 8, 16}) {
-        const int a = (argb >> shift) & 0xFF, b = (want >> shift) & 0xFF;
-        if (a - b > 12 || b - a > 12) return false;
-    }
-    return true;
-}
-bool IsWhite(uint32_t argb) {
-    return Near(argb, 0xFFFFFFFF);
-}
-bool IsRed(uint32_t argb) {
-    return Near(argb, 0xFFFF0000);
-}
-
 // Inside the first glyph of "はい" and of "いいえ" on screen.
 constexpr int32_t kYesProbeX = 312, kNoProbeX = 408, kAnswerProbeY = 210;
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "GtkTestInstall.h"
 #include "host/Dialog.h"
 #include "host/DialogUnits.h"
 #include "host/Display.h"
@@ -116,14 +117,9 @@ public:
 class GtkDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the display tests run on the test command's virtual display";
-        static char name[] = "test_host_display";
-        static char* args[] = {name, nullptr};
-        int argc = 1;
-        char** argv = args;
-        std::string error;
-        ASSERT_TRUE(host::gtk::Install(&argc, &argv, error)) << error;
+        ASSERT_TRUE(InstallGtkForTest());
         installed = true;
+        std::string error;
         fonts = &host::InstallFreeTypeRasterizer(ORVELLA_FONT_ALIASES);
         ASSERT_TRUE(host::LoadDialogCatalogue(ORVELLA_DIALOGS, error)) << error;
         host::WindowParams wp;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "GtkTestInstall.h"
 #include "host/Display.h"
 #include "host/FrameSurface.h"
 #include "host/MenuDescription.h"
@@ -31,14 +32,9 @@ constexpr int kClientLeft = 200, kClientTop = 150;
 class GtkDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the display tests run on the test command's virtual display";
-        static char name[] = "test_host_display";
-        static char* args[] = {name, nullptr};
-        int argc = 1;
-        char** argv = args;
-        std::string error;
-        ASSERT_TRUE(host::gtk::Install(&argc, &argv, error)) << error;
+        ASSERT_TRUE(InstallGtkForTest());
         installed = true;
+        std::string error;
         // The menu bar above the client area, as the program has it.
         ASSERT_TRUE(host::LoadMenuDescription(ORVELLA_MENU, menu, error)) << error;
         host::WindowParams wp;
